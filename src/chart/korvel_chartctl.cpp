@@ -498,14 +498,7 @@ void Korvel_ChartCtl::endRecording() {
     env_.ui->beep();
 }
 
-void Korvel_ChartCtl::sampleIfDeferred() {
-    if (!deferred_) return;
-    deferred_ = false;
-    timChart_Timer();
-}
-
 void Korvel_ChartCtl::timChart_Timer() {
-    if (deferred_) return;
     chart::PlotInputs in;
     in.pvValue = &pvValue_;
     in.svValue = &svValue_;
@@ -521,12 +514,6 @@ void Korvel_ChartCtl::timChart_Timer() {
     case chart::PlotState::Tick::Idle: return;
     case chart::PlotState::Tick::Ended: endRecording(); return;
     case chart::PlotState::Tick::Sampled: picCanbus->drawStrokes(strokes_); return;
-    case chart::PlotState::Tick::Deferred:
-        // The link's next step answers it: the sample is taken right after,
-        // or soon, whichever comes first.
-        deferred_ = true;
-        QTimer::singleShot(kDeferredSampleMs, this, [this] { sampleIfDeferred(); });
-        return;
     }
 }
 

@@ -131,9 +131,6 @@ public:
     void TabStrip1_Click();
     void TabStrip2_Click();
     void timChart_Timer();
-    // A sample that waited for a line check is taken now that it has its
-    // answer (the program calls this right after the deciding step).
-    void sampleIfDeferred();
     void updChartitv_Change();
     void UpDown1_Change();
     void updSH_Change();
@@ -262,9 +259,6 @@ private:
     std::vector<chart::Stroke> strokes_;
     bool timerEnabled_ = false;
     bool quiet_ = false;  // loading: the span options run no handlers
-    // A sample waits for the line check; the timer's own tick leaves it to that.
-    bool deferred_ = false;
-    static constexpr int kDeferredSampleMs = 20;
     std::array<qint32, chart::kSlots> devBack_{};
     std::array<qint32, chart::kSlots> dev1Back_{};
     std::array<qint32, chart::kSlots> pvFore_{};

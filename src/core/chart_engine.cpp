@@ -207,8 +207,6 @@ SampleY sampleY(const QString& cur, const QString& prev, bool first, qint16 high
 PlotState::Tick PlotState::tick(const PlotInputs& in, std::vector<Stroke>& strokes) {
     strokes.clear();
     if (RunFlag != 1) return Tick::Idle;
-    // A miss still waiting for the line check: the sample waits for its answer.
-    if (in.state && in.state->PvLog_State.Deciding) return Tick::Deferred;
     PlotX = qint16(PlotX + (in.shortSpan ? kShortStep : kLongStep));
     PlotCount = qint16(PlotCount + 1);
     if (float(PlotX) >= float(in.scaleWidth)) return Tick::Ended;
@@ -234,13 +232,12 @@ PlotState::Tick PlotState::tick(const PlotInputs& in, std::vector<Stroke>& strok
         // not before the clear's rescan has read the SV again. Neither draws
         // while the channel's PV is not read (an outage, a poll that brought
         // no value): the panels keep the last value, the chart does not.
-        const bool read = pvRecordable(in.state->PvLog_State, ch, SpanStart);
+        const bool read = pvRecordable(*in.state, ch);
         const bool pvFed = (!in.pvFed || (*in.pvFed)[c]) && in.state->Monitor_Data.PvRead(ch) && read;
         const bool svFed = (!in.svFed || (*in.svFed)[c]) && in.state->current(ch, Item::SV) && read;
         pen(c, in.selection->PvPlot[c], pvFed, (*in.pvValue)[c], PvPrev[c], PvDrawn[c], colors.PvColor(ch));
         pen(c, in.selection->SvPlot[c], svFed, (*in.svValue)[c], SvPrev[c], SvDrawn[c], colors.SvColor(ch));
     }
-    SpanStart = in.state->PvLog_State.mark();
     return Tick::Sampled;
 }
 

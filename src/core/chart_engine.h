@@ -160,9 +160,6 @@ public:
     // The pens that have drawn since the start of the plot.
     std::array<bool, kChannels> PvDrawn{};
     std::array<bool, kChannels> SvDrawn{};
-    // Where the span of the next sample began (PvLog_State.mark()); {} for
-    // the first sample of a plot: since monitoring began.
-    PvSpanMark SpanStart;
 
     // Start of a plot: X and the count back to 0, no pen drawn yet.
     void restart() {
@@ -170,20 +167,17 @@ public:
         PlotCount = 0;
         PvDrawn.fill(false);
         SvDrawn.fill(false);
-        SpanStart = {};
     }
 
-    enum class Tick { Idle, Sampled, Ended, Deferred };
-    // One tick. Idle when not recording; Deferred, with nothing moved, while
-    // a miss waits for the line check (the caller asks again shortly). Otherwise X advances (15 short, 1
+    enum class Tick { Idle, Sampled, Ended };
+    // One tick. Idle when not recording. Otherwise X advances (15 short, 1
     // long) and the count by one; Ended when X reaches the plot width (no
     // sample then; the caller stops the recording); else the strokes of the
     // selected (flag 1), present channels that have had a value, PV before
     // SV, channel by channel. A pen's first sample of the plot takes its
     // previous level from its own text. The chart records what was read, as
     // the logging file does: both pens of a channel whose PV the file could
-    // not log now (pvRecordable over the span since the last sample) leave a
-    // gap and start afresh once it is read again.
+    // not log now (pvRecordable) leave a gap and start afresh once it is read again.
     Tick tick(const PlotInputs& in, std::vector<Stroke>& strokes);
 };
 

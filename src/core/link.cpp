@@ -99,8 +99,11 @@ QString Link::Link_open(const QString& port, const QString& speed) {
     if (replyClassOf(reply) == ReplyClass::Ack) {
         result = QStringLiteral("ok");
         // Ch01 answered: the first controller the line can be checked with.
-        lastAnswerer_ = 0;
-        answered_[0] = true;
+        LineWatch::Exchange x;
+        x.ch = 0;
+        x.answered = true;
+        x.at = com_.clockMs();
+        s_.Line_Watch.told(x);
     } else if (!s_.CommDisp_flg) {
         view_.setCommDialogPort(store_.read(QStringLiteral("Port"), QStringLiteral("COM1")));
         view_.setCommDialogSpeed(store_.read(QStringLiteral("Speed"), QStringLiteral("9600")));
@@ -136,11 +139,12 @@ void Link::Timer4_Timer() {
 
 void Link::step() {
     WriteRequest& w = s_.Write_Request;
-    // A miss waits for its check before anything else goes out.
-    if (doubtCh_ >= 0 && w.Com_State != Com_Reopen) {
-        settleDoubt();
-        // A controller found silent shows it on every page at once, not
-        // after the next step (which may wait out another time-out).
+    // A miss waits for its check before anything else goes out; a scan
+    // makes its own, so that it ends with the step that decides its last.
+    const bool scanning = (work_ == Work::None || work_ == Work::Scan) &&
+                          (w.Com_State == Com_FirstRead || clear_ == ClearPhase::Rescan);
+    if (s_.Line_Watch.checkWanted() && w.Com_State != Com_Reopen && !scanning) {
+        checkLine();
         view_.SelectDispItem();
         return;
     }
@@ -230,124 +234,75 @@ qint64 Link::msUntilNextTick() const {
 
 // ---------------------------------------------------------------- transactions
 
-QString Link::transact(int ch, const QString& cmd, const QString& item, const QString& data, qint16 mode) {
+QString Link::transact(int ch, const QString& cmd, const QString& item, const QString& data, qint16 mode,
+                       LineWatch::Ask ask) {
     s_.Com_Adr = channelAddress(ch);
     s_.Com_SubAdr = QStringLiteral(" ");
     const qint64 start = com_.clockMs();
     const QString reply = com_.Comm_Transact(s_.Com_Adr, s_.Com_SubAdr, cmd, item, data, mode);
     lastTransactMs_ = com_.clockMs() - start;
-    s_.NoReply_flg = false;
+    ++transactions_;
+    lastHeard_ = !reply.isEmpty();
     // A silent controller: the whole time-out was waited out.
     if (reply.isEmpty() && com_.lastReachedLine()) tickWaited_ = true;
-    PvExchange x;
+    LineWatch& watch = s_.Line_Watch;
+    if (!com_.lastReachedLine()) {
+        // Nothing went out, or the device failed under the frame: the miss
+        // says nothing of the controller.
+        if (com_.lineDown()) watch.deviceGone();
+        showLine();
+        return reply;
+    }
+    watch.setCheckSpan(checkSpanMs());
+    LineWatch::Exchange x;
     x.ch = ch;
-    x.answered = !reply.isEmpty();
+    x.ask = ask;
+    x.answered = lastHeard_;
     x.pvPoll = cmd == kRead && item == s_.ParaAddr(Item::PV);
     x.pvMeasured = x.pvPoll && replyClassOf(reply) == ReplyClass::Ack && parseHex4(com_.Comm_GetData(reply, 1));
-    x.clearCommand = cmd == kWrite && item == QLatin1String(kProbeItem) && data == QLatin1String(kClearCode) &&
-                     !deviceWasClosed();
-    x.deviceGone = com_.lineDown();
-    notePvExchange(s_.PvLog_State, x);
-    if (x.answered) {
-        lastAnswerer_ = ch;
-        answered_[std::size_t(ch)] = true;
-        answeredMs_ = lastTransactMs_;
-    }
+    x.ms = lastTransactMs_;
+    x.at = com_.clockMs();
+    watch.told(x);
+    showLine();
     return reply;
 }
 
 // ---------------------------------------------------------------- whether the line answers
 
-int Link::checkTarget(int except) const {
-    const int reading = work_ == Work::Scan ? cursor_.channel() : -1;
-    const auto askable = [&](int c) {
-        return c >= 0 && c != except && answered_[std::size_t(c)] &&
-               std::find(unsure_.begin(), unsure_.end(), c) == unsure_.end();
-    };
-    if (!s_.PvLog_State.LineSilent && askable(lastAnswerer_)) return lastAnswerer_;
-    // Silent: each in turn, so that one switched off meanwhile cannot hold
-    // the line silent for good.
-    for (int n = 1; n <= kChannels; ++n) {
-        const int c = (std::max(lastCheckTarget_, 0) + n) % kChannels;
-        if (askable(c)) return c;
-    }
-    // A controller in the middle of its read that alone has answered is
-    // asked itself: its answer says that the line answers.
-    if (reading >= 0 && reading == except && answered_[std::size_t(reading)]) return reading;
-    return -1;
-}
-
-Link::Heard Link::checkLine(int except) {
-    const int target = checkTarget(except);
+void Link::checkLine() {
+    LineWatch& watch = s_.Line_Watch;
+    const int target = watch.checkTarget();
     if (target < 0) {
-        // Nobody left to ask: the line cannot be told from the controller.
-        s_.PvLog_State.LineSilent = true;
-        return Heard::No;
+        watch.nobodyToAsk(com_.clockMs());
+        return;
     }
-    lastCheckTarget_ = target;
-    const QString reply = transact(target, kRead, s_.ParaAddr(Item::PV), QString(), 2);
+    const QString reply = transact(target, kRead, s_.ParaAddr(Item::PV), QString(), 2, LineWatch::Ask::Check);
     ++checkCount_.checks;
     checkCount_.ms += lastTransactMs_;
     if (deviceWasClosed()) {
-        showDeviceWait(target);
-        return Heard::DeviceClosed;
+        showDeviceWait();
+        return;
     }
     // Its PV is read like the poll's: during a long scan it stays current.
     judge(reply, target, Item::PV, false);
-    if (!reply.isEmpty()) return Heard::Yes;
-    s_.PvLog_State.LineSilent = true;
-    return Heard::No;
 }
 
 qint64 Link::checkSpanMs() const {
-    // A PV poll and its reply are about 30 characters of 10 bits on the line;
-    // what the last answered transaction took counts when it was longer.
+    // A PV poll and its reply are about 30 characters of 10 bits on the line.
     const int baud = std::max(1, com_.speed().toInt());
-    const qint64 checkMs = std::max<qint64>(answeredMs_, 300000 / baud);
-    return std::max<qint64>(com_.timeOut(), 40 * checkMs);
+    return std::max<qint64>(com_.timeOut(), 40 * qint64(300000 / baud));
 }
 
-void Link::noteDeciding() {
-    s_.PvLog_State.Deciding = doubtCh_ >= 0 || scanDoubt_ != ScanDoubt::None || !unsure_.empty();
-}
-
-void Link::doubtMiss(int ch) {
-    if (s_.PvLog_State.LineSilent || !com_.lastReachedLine() || com_.lineDown()) return;
-    if (checkTarget(ch) < 0) {
-        // Nobody else to ask: a line of one controller cannot tell.
-        s_.PvLog_State.LineSilent = true;
-        return;
-    }
-    doubtCh_ = ch;
-    undecidedMiss();
-}
-
-void Link::undecidedMiss() {
-    // "Communication error" tells of a silent line, and this miss may be a
-    // silent controller's: the check's answer decides, a step later.
-    view_.setCommErrorVisible(false);
-    s_.NoReply_flg = false;
-    noteDeciding();
-}
-
-void Link::settleDoubt() {
-    const int ch = doubtCh_;
-    switch (checkLine(ch)) {
-    case Heard::DeviceClosed: return;  // asked again once the device is back
-    case Heard::Yes:
-        silentItself(ch);
-        missCounted(ch);
-        break;
-    case Heard::No: break;  // the line: every page keeps what it showed
-    }
-    doubtCh_ = -1;
-    noteDeciding();
-}
-
-void Link::missCounted(int ch) {
-    // Until it answers again it tells nothing of the line.
-    answered_[std::size_t(ch)] = false;
-    if (lastAnswerer_ == ch) lastAnswerer_ = -1;
+void Link::showLine() {
+    const LineWatch& watch = s_.Line_Watch;
+    const bool out = watch.line() != LineIs::Answering;
+    s_.NoReply_flg = out;
+    view_.setCommErrorVisible(out);
+    // While the line is out the panels keep their last values; a miss that
+    // waits for its check shows once the check has answered.
+    if (out || watch.checkWanted()) return;
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (watch.missedSince(ch) && s_.NoConnect(ch) == 0) silentItself(ch);
 }
 
 void Link::silentItself(int ch) {
@@ -363,10 +318,9 @@ void Link::silentItself(int ch) {
     m.Unread(ch) |= measured;
 }
 
-void Link::showDeviceWait(int ch) {
-    // Waiting for the device: shown as the poll shows a missing reply.
+void Link::showDeviceWait() {
+    // Waiting for the device: the panel says nothing, "Communication error" shows.
     view_.setStatusPanel(1, QString());
-    judge(QString(), ch, -1, false);
 }
 
 bool Link::deviceWasClosed() const { return !com_.lastReachedLine() && com_.lineDown(); }
@@ -388,10 +342,7 @@ ReplyClass Link::judge(const QString& reply, int ch, int storeItem, bool keyChec
     case ReplyClass::ChecksumError:
         history_.History_Write(kChksum, ch, 0);
         break;
-    case ReplyClass::None:
-        view_.setCommErrorVisible(true);
-        s_.NoReply_flg = true;
-        break;
+    case ReplyClass::None: break;  // the line watch has it; "Communication error" follows the line
     }
     return c;
 }
@@ -464,23 +415,10 @@ Link::CursorStep Link::cursorStep() {
         break;
     }
     if (deviceWasClosed()) {
-        showDeviceWait(ch);
+        showDeviceWait();
         return CursorStep::DeviceClosed;
     }
     const ReplyClass c = judge(reply, ch, storeItem, keyCheck);
-    // A miss in a scan's read waits for the line check before it counts
-    // against the controller: as the cursor stands now, it goes back to the
-    // frame if the line was silent. Elsewhere the check says whose it was.
-    const bool doubtRead = c == ReplyClass::None && work_ == Work::Scan && checkTarget(ch) >= 0;
-    if (doubtRead) {
-        doubtCursor_ = cursor_;
-        scanDoubt_ = ScanDoubt::Read;
-        undecidedMiss();
-    } else if (c == ReplyClass::None && work_ == Work::Scan) {
-        missCounted(ch);  // nobody else to ask: the miss is taken as its own
-    } else if (c == ReplyClass::None) {
-        doubtMiss(ch);
-    }
     // An acknowledged link of a chain shows what was sent; one refused or
     // unanswered shows nothing until the controller is read back.
     if (f.kind == FrameKind::ChainWrite || f.kind == FrameKind::SelectWrite)

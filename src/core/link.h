@@ -151,42 +151,27 @@ public:
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
 
 private:
-    // The tick's work, under the re-entrancy guard.
+    // The tick's work, under the re-entrancy guard: the one place that
+    // picks what goes out next.
     void step();
-    // One transaction to channel ch; NoReply_flg := false once it returns.
-    QString transact(int ch, const QString& cmd, const QString& item, const QString& data, qint16 mode);
-    // ---- whether the line answers
-    // A frame went out and got no reply: the controller is silent, or the
-    // line. A check (a PV poll of a controller that has answered) tells
-    // which; its answer is had at the next step, so a miss costs one
-    // answered transaction more, and a silent line no more than a time-out a
-    // step.
-    enum class Heard { Yes, No, DeviceClosed };
-    // The controller to ask: while the line answers, the one that answered
-    // last; while it is silent, each that has answered in turn. -1: none but
-    // except (or those probed without a reply and not yet judged); the
-    // controller a scan reads is asked itself when nobody else can be.
-    int checkTarget(int except) const;
-    Heard checkLine(int except);
-    // A miss of the poll or of line work outside a scan: asks at the next
-    // step. With nobody else to ask the line counts as silent at once.
-    void doubtMiss(int ch);
-    // The check of such a miss: the controller is silent itself (it shows no
-    // measured value until it answers), or the line is.
-    void settleDoubt();
-    // A controller that misses while the line answers: its measured values
-    // show nothing until its poll reads them again; its settings stay.
+    // One transaction to channel ch, told to the line watch as what it was
+    // asked for.
+    QString transact(int ch, const QString& cmd, const QString& item, const QString& data, qint16 mode,
+                     LineWatch::Ask ask = LineWatch::Ask::Work);
+    // ---- whether the line answers: the shared state's LineWatch is told
+    // every exchange and says whom to ask after a miss.
+    // The check: a PV read of the controller the watch names.
+    void checkLine();
+    // After every exchange: "Communication error" while the line is out,
+    // and once it answers, no measured value shown of a controller that has
+    // missed since.
+    void showLine();
+    // A controller that has missed: its measured values show nothing until
+    // its poll reads them again; its settings stay.
     void silentItself(int ch);
-    // A miss taken as the controller's own: it is asked in no check until it
-    // answers again.
-    void missCounted(int ch);
-    // The records wait while a miss waits for its check.
-    void noteDeciding();
-    // A miss that waits for its check shows nothing yet.
-    void undecidedMiss();
-    // How long unanswered probes run before the line is checked: a check
-    // costs at most a fortieth of the wait, and comes after one time-out at
-    // the least.
+    // How long unanswered probes run before the line is checked: from the
+    // line's speed and the time-out alone, so a check costs at most a
+    // fortieth of the wait, and comes after one time-out at the least.
     qint64 checkSpanMs() const;
     // Acts on a reply by its class; on acknowledge stores item (when >= 0)
     // before the panel says "OK". keyCheck: a NAK with error "5" shows the
@@ -197,11 +182,17 @@ private:
     enum class ScanStep { Done, Going, DeviceClosed };
     enum class CursorStep { Going, Ended, Cut, DeviceClosed };
     ScanStep scanStep();
-    // The scan's check after a run of unanswered probes, or after a miss in
-    // a controller's read: the line answered (the probes found empty
-    // addresses, the miss was the controller's) or was silent (they are
-    // probed again, the frame sent again, once it answers).
-    ScanStep settleScanDoubt();
+    ScanStep scanAction();
+    // The probe of the next address (again: the first of those to probe again).
+    ScanStep probeStep();
+    // One frame of a present controller's read; an unanswered one is held
+    // for the line's verdict.
+    ScanStep readStep();
+    // While the line is silent the scan sends checks, and now and then
+    // (LineWatch::mayProbeInSilence) the next address's probe or frame.
+    ScanStep silentScanStep();
+    // What the watch decided of unanswered probes: those to probe again go first.
+    void takeProbeVerdicts();
     // What a frame of a controller's read came to, for the scan.
     ScanStep afterScanFrame(int ch, CursorStep step);
     // The read of the scanned address ended (cut: the controller was left
@@ -224,7 +215,7 @@ private:
     bool deviceWasClosed() const;
     // A step of a scan or clear found the device closed: the panel and the
     // communication error say so while it waits for the device.
-    void showDeviceWait(int ch);
+    void showDeviceWait();
     // The channel's settings are to be read again at its next answer: a new
     // reason, so it gets its full count of tries.
     void wantReRead(int ch);
@@ -288,41 +279,38 @@ private:
     // The values the running chain sends, by item index.
     std::vector<qint16> chainValues_;
     // The scan's next address; a data clear's scan that waits for the device
-    // goes on from the monitoring ticks. kChannels: the walk is over, the
-    // rounds of the addresses probed while the line was silent go on.
+    // goes on from the monitoring ticks. kChannels: the walk is over; the
+    // addresses to probe again and the probes still undecided go on.
     int scanNext_ = 0;
     std::vector<int> damagedProbes_;  // probed again after the walk
     bool readFromWalk_ = true;        // the read under way is of the walk's address
     std::array<bool, kChannels> probeDamaged_{};  // answered the probe with a damaged reply
-    // Probed without a reply since the line last answered, and how long
-    // that took: empty addresses once a check is answered.
-    std::vector<int> unsure_;
-    qint64 unsureMs_ = 0;
-    // Probed while the line was silent: probed again, first, once it answers.
+    // Addresses to probe again, first: the line went out around their probes.
     std::deque<int> reprobe_;
-    // What waits for a check at the next step: a miss of the poll or of
-    // line work (doubtCh_), and in a scan, a run of unanswered probes or a
-    // miss in a controller's read (the cursor as it was before that frame,
-    // and what the miss came to if it was the controller's own).
-    enum class ScanDoubt { None, Probes, Read };
-    int doubtCh_ = -1;
-    ScanDoubt scanDoubt_ = ScanDoubt::None;
-    LineCursor doubtCursor_;
-    CursorStep doubtStep_ = CursorStep::Going;
-    // Who answered: last, ever since the start (the link check's Ch01
-    // included); the last check's controller.
-    int lastAnswerer_ = -1;
-    std::array<bool, kChannels> answered_{};
-    int lastCheckTarget_ = -1;
-    // What the last transaction took, and the last answered one.
+    // A frame of a scan's read that went unanswered waits for the line's
+    // verdict: sent again if the line went out (the miss counts against
+    // nobody), else what it came to stands.
+    struct HeldFrame {
+        bool on = false;
+        LineCursor before;
+        CursorStep step = CursorStep::Going;
+        quint64 outages = 0;
+    };
+    HeldFrame held_;
+    // Transactions so far; the last got a reply, and what it took.
+    quint64 transactions_ = 0;
+    bool lastHeard_ = false;
     qint64 lastTransactMs_ = 0;
-    qint64 answeredMs_ = 0;
     LineCheckCount checkCount_;
     // The data clear: where it stands and the next channel of its clear
     // commands.
     enum class ClearPhase { None, Commands, Rescan };
     ClearPhase clear_ = ClearPhase::None;
     int clearNext_ = 0;
+    // The clear command to clearNext_ went unanswered: it goes again if the
+    // line went out meanwhile, else the controller was off and gets none.
+    bool clearMissed_ = false;
+    quint64 clearMissOutages_ = 0;
     // When a tick last found nothing to poll (the object's clock).
     qint64 lastIdleTick_ = kLongAgo;
     // When the last tick returned and how long it took (the object's

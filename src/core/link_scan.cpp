@@ -50,82 +50,135 @@ bool Link::anyPresent() const {
 }
 
 Link::ScanStep Link::scanStep() {
-    if (scanDoubt_ != ScanDoubt::None) return settleScanDoubt();
-    // A silent line: nothing but the check goes out until it answers.
-    const int reading = work_ == Work::Scan ? cursor_.channel() : -1;
-    if (s_.PvLog_State.LineSilent && checkTarget(reading) >= 0) {
-        if (checkLine(reading) == Heard::DeviceClosed) return ScanStep::DeviceClosed;
-        return ScanStep::Going;
+    // What needs no frame (a verdict taken, an address judged) goes on to
+    // the next that does: one transaction a step, and the scan ends with
+    // the step that leaves nothing to do.
+    for (int n = 0; n < 4; ++n) {
+        const quint64 before = transactions_;
+        const ScanStep step = scanAction();
+        if (step != ScanStep::Going) return step;
+        if (transactions_ == before) continue;
+        takeProbeVerdicts();
+        const LineWatch& watch = s_.Line_Watch;
+        if (scanNext_ < kChannels || work_ == Work::Scan || held_.on || !reprobe_.empty() ||
+            watch.probesUndecided() || watch.checkWanted() || watch.line() != LineIs::Answering)
+            return step;
+        scanNext_ = 0;
+        return ScanStep::Done;
     }
-    if (work_ != Work::Scan) {
-        // The addresses probed in a silence first, then the walk; the last
-        // run of unanswered probes is judged before the scan ends.
-        const bool again = !reprobe_.empty();
-        if (!again && scanNext_ >= kChannels) return nextScanAddress(false);
-        const int ch = again ? reprobe_.front() : scanNext_;
-        if (ch == 0 && !again) {
-            s_.Com_Adr = QStringLiteral(" ");
-            s_.Com_SubAdr = QStringLiteral(" ");
-            com_.Comm_PreRead1();
-            com_.Comm_PreRead2();
-            damagedProbes_.clear();
-            probeDamaged_.fill(false);
-        }
-        MonitorData& m = s_.Monitor_Data;
-        const QString probe = transact(ch, kRead, QString::fromLatin1(kProbeItem), QString(), 1);
-        if (deviceWasClosed()) {
-            // The address waits for the device.
-            showDeviceWait(ch);
-            return ScanStep::DeviceClosed;
-        }
-        if (again) reprobe_.pop_front();
-        s_.NoConnect(ch) = 0;
-        if (probe.isEmpty()) {
-            s_.NoConnect(ch) = 1;
-            statusAcked_[std::size_t(ch)] = false;
-            reReadWanted_[std::size_t(ch)] = false;
-            // A controller that no longer answers has no unit: the displays
-            // must not show its last values as live.
-            m.Connect_Code(ch) = 0;
-            // An empty address, or a silent line: a check after the run
-            // tells, while it costs a fortieth of the run at most.
-            if (checkTarget(ch) >= 0) {
-                unsure_.push_back(ch);
-                unsureMs_ += lastTransactMs_;
-                if (unsureMs_ >= checkSpanMs()) scanDoubt_ = ScanDoubt::Probes;
-                noteDeciding();
-            } else {
-                missCounted(ch);
-            }
-            return nextScanAddress(!again);
-        }
-        // The line answers: the addresses probed since it last did are empty.
-        for (int c : unsure_) missCounted(c);
-        unsure_.clear();
-        unsureMs_ = 0;
-        noteDeciding();
-        // A damaged reply says that something answers, not its unit: the
-        // address is probed again before the scan ends, once.
-        if (replyClassOf(probe) == ReplyClass::ChecksumError && !probeDamaged_[std::size_t(ch)]) {
-            probeDamaged_[std::size_t(ch)] = true;
-            s_.NoConnect(ch) = 1;
-            m.Connect_Code(ch) = 0;
-            damagedProbes_.push_back(ch);
-            return nextScanAddress(!again);
-        }
-        m.Connect_Code(ch) = Hex4_Value(com_.Comm_GetData(probe, 1));
-        wordsUnread_[std::size_t(ch)] = true;
-        readFromWalk_ = !again;
-        startWork(Work::Scan, ch, scanFrames());
-        return ScanStep::Going;
+    return ScanStep::Going;
+}
+
+Link::ScanStep Link::scanAction() {
+    LineWatch& watch = s_.Line_Watch;
+    if (watch.checkWanted()) {
+        checkLine();
+        return deviceWasClosed() ? ScanStep::DeviceClosed : ScanStep::Going;
     }
+    takeProbeVerdicts();
+    if (watch.line() == LineIs::Silent) return silentScanStep();
+    if (held_.on) {
+        // The line's verdict on the read's unanswered frame is in.
+        held_.on = false;
+        if (watch.outages() != held_.outages) {
+            cursor_ = held_.before;  // the line went out: the frame goes again
+            return ScanStep::Going;
+        }
+        return afterScanFrame(cursor_.channel(), held_.step);
+    }
+    return work_ == Work::Scan ? readStep() : probeStep();
+}
+
+Link::ScanStep Link::readStep() {
     const int ch = cursor_.channel();
-    const CursorStep step = cursorStep();
-    if (scanDoubt_ == ScanDoubt::Read) {
-        doubtStep_ = step;
+    HeldFrame frame{true, cursor_, CursorStep::Going, s_.Line_Watch.outages()};
+    frame.step = cursorStep();
+    if (frame.step != CursorStep::DeviceClosed && !lastHeard_) {
+        // Unanswered: the check that follows, or the silence, says whose it was.
+        held_ = frame;
         return ScanStep::Going;
     }
-    return afterScanFrame(ch, step);
+    return afterScanFrame(ch, frame.step);
+}
+
+Link::ScanStep Link::silentScanStep() {
+    LineWatch& watch = s_.Line_Watch;
+    const qint64 start = com_.clockMs();
+    ScanStep result = ScanStep::Going;
+    if (!watch.mayProbeInSilence(start, com_.timeOut())) {
+        checkLine();
+        return deviceWasClosed() ? ScanStep::DeviceClosed : ScanStep::Going;
+    }
+    // Every controller asked may be off while others answer: the scan goes
+    // on a little, at a cost the silence bounds.
+    if (held_.on) {
+        held_.on = false;  // the read's miss is taken as its own
+        result = afterScanFrame(cursor_.channel(), held_.step);
+    } else if (work_ == Work::Scan) {
+        result = readStep();
+    } else if (scanNext_ < kChannels) {
+        result = probeStep();
+    } else {
+        checkLine();
+        return deviceWasClosed() ? ScanStep::DeviceClosed : ScanStep::Going;
+    }
+    watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
+    return result;
+}
+
+void Link::takeProbeVerdicts() {
+    LineWatch::ProbeVerdicts v = s_.Line_Watch.takeProbeVerdicts();
+    // Probed again first, in the order they were probed.
+    reprobe_.insert(reprobe_.begin(), v.again.begin(), v.again.end());
+}
+
+Link::ScanStep Link::probeStep() {
+    const bool again = !reprobe_.empty();
+    if (!again && scanNext_ >= kChannels) return nextScanAddress(false);
+    const int ch = again ? reprobe_.front() : scanNext_;
+    if (ch == 0 && !again) {
+        s_.Com_Adr = QStringLiteral(" ");
+        s_.Com_SubAdr = QStringLiteral(" ");
+        com_.Comm_PreRead1();
+        com_.Comm_PreRead2();
+        damagedProbes_.clear();
+        probeDamaged_.fill(false);
+        s_.Line_Watch.scanStarts();
+    }
+    MonitorData& m = s_.Monitor_Data;
+    const QString probe = transact(ch, kRead, QString::fromLatin1(kProbeItem), QString(), 1, LineWatch::Ask::Probe);
+    if (deviceWasClosed()) {
+        // The address waits for the device.
+        showDeviceWait();
+        return ScanStep::DeviceClosed;
+    }
+    if (again) reprobe_.pop_front();
+    s_.NoConnect(ch) = 0;
+    if (probe.isEmpty()) {
+        // Empty, unless the line watch finds the line went out around it:
+        // then it is probed again.
+        s_.NoConnect(ch) = 1;
+        statusAcked_[std::size_t(ch)] = false;
+        reReadWanted_[std::size_t(ch)] = false;
+        // A controller that no longer answers has no unit: the displays
+        // must not show its last values as live.
+        m.Connect_Code(ch) = 0;
+        return nextScanAddress(!again);
+    }
+    // A damaged reply says that something answers, not its unit: the
+    // address is probed again before the scan ends, once.
+    if (replyClassOf(probe) == ReplyClass::ChecksumError && !probeDamaged_[std::size_t(ch)]) {
+        probeDamaged_[std::size_t(ch)] = true;
+        s_.NoConnect(ch) = 1;
+        m.Connect_Code(ch) = 0;
+        damagedProbes_.push_back(ch);
+        return nextScanAddress(!again);
+    }
+    m.Connect_Code(ch) = Hex4_Value(com_.Comm_GetData(probe, 1));
+    wordsUnread_[std::size_t(ch)] = true;
+    readFromWalk_ = !again;
+    startWork(Work::Scan, ch, scanFrames());
+    return ScanStep::Going;
 }
 
 Link::ScanStep Link::afterScanFrame(int ch, CursorStep step) {
@@ -136,35 +189,6 @@ Link::ScanStep Link::afterScanFrame(int ch, CursorStep step) {
     case CursorStep::Ended: finishScanAddress(ch, false); break;
     }
     return nextScanAddress(readFromWalk_);
-}
-
-Link::ScanStep Link::settleScanDoubt() {
-    const int reading = scanDoubt_ == ScanDoubt::Read ? cursor_.channel() : -1;
-    const Heard heard = checkLine(reading);
-    if (heard == Heard::DeviceClosed) return ScanStep::DeviceClosed;
-    const ScanDoubt doubt = std::exchange(scanDoubt_, ScanDoubt::None);
-    ScanStep result = ScanStep::Going;
-    if (doubt == ScanDoubt::Probes) {
-        // Silent: the run goes again, before anything else, once the line answers.
-        if (heard == Heard::No)
-            reprobe_.insert(reprobe_.begin(), unsure_.begin(), unsure_.end());
-        else
-            for (int c : unsure_) missCounted(c);
-        unsure_.clear();
-        unsureMs_ = 0;
-        if (scanNext_ >= kChannels && reprobe_.empty()) result = nextScanAddress(false);
-    } else if (heard == Heard::Yes) {
-        // The miss was the controller's own (a reply lost, when it was the
-        // one asked).
-        if (lastCheckTarget_ != reading) missCounted(reading);
-        result = afterScanFrame(reading, doubtStep_);
-    } else {
-        // The line's: the frame goes again once it answers, and the miss
-        // counts against nobody.
-        cursor_ = doubtCursor_;
-    }
-    noteDeciding();
-    return result;
 }
 
 void Link::finishScanAddress(int ch, bool cut) {
@@ -195,10 +219,10 @@ Link::ScanStep Link::nextScanAddress(bool walked) {
         damagedProbes_.clear();
     }
     if (!reprobe_.empty() || scanNext_ < kChannels) return ScanStep::Going;
-    if (!unsure_.empty()) {
-        // The last run is judged before the scan ends.
-        scanDoubt_ = ScanDoubt::Probes;
-        noteDeciding();
+    LineWatch& watch = s_.Line_Watch;
+    if (watch.probesUndecided()) {
+        // The last probes are decided before the scan ends.
+        watch.decideProbes(com_.clockMs());
         return ScanStep::Going;
     }
     scanNext_ = 0;
@@ -262,12 +286,23 @@ void Link::mnuClear_Click() {
     if (!view_.confirmDataClear()) return;
     clear_ = ClearPhase::Commands;
     clearNext_ = 0;
+    clearMissed_ = false;
     view_.dataClearRunning(true);
     view_.setScanProgress(0);
 }
 
 void Link::dataClearStep() {
+    LineWatch& watch = s_.Line_Watch;
     if (clear_ == ClearPhase::Commands) {
+        // A silent line hears no clear command: checks until it answers.
+        if (watch.line() == LineIs::Silent) {
+            checkLine();
+            view_.SelectDispItem();
+            return;
+        }
+        // An unanswered clear command: the controller's own miss moves on
+        // (it gets none); one the line lost goes again.
+        if (std::exchange(clearMissed_, false) && watch.outages() == clearMissOutages_) ++clearNext_;
         while (clearNext_ < kChannels && s_.NoConnect(clearNext_) != 0) ++clearNext_;
         if (clearNext_ < kChannels) {
             sendClearCommand(clearNext_);
@@ -276,6 +311,8 @@ void Link::dataClearStep() {
         }
         clear_ = ClearPhase::Rescan;
         scanNext_ = 0;
+        reprobe_.clear();
+        held_ = {};
     }
     const ScanStep step = scanStep();
     // Each channel shows what the rescan read from it at once.
@@ -291,22 +328,29 @@ void Link::sendClearCommand(int ch) {
     // (a request let through between two commands, the rescan) keeps the
     // time-out the operator chose, which the menu shows throughout.
     const int operatorMs = com_.timeOut();
+    const quint64 outages = s_.Line_Watch.outages();
     com_.Comm_SetTimeOut(kClearTimeoutMs);
-    const QString reply =
-        transact(ch, kWrite, QString::fromLatin1(kProbeItem), QString::fromLatin1(kClearCode), 3);
+    const QString reply = transact(ch, kWrite, QString::fromLatin1(kProbeItem), QString::fromLatin1(kClearCode), 3,
+                                   LineWatch::Ask::Clear);
     com_.Comm_SetTimeOut(operatorMs);
     if (deviceWasClosed()) {
         // Nothing went out: the command is sent once the device is back.
-        showDeviceWait(ch);
+        showDeviceWait();
         return;
     }
-    ++clearNext_;
     // From its clear command on, nothing read from the controller before it
     // is shown as current.
     MonitorData& m = s_.Monitor_Data;
     m.Unread(ch) = Unread::All;
     m.PvRead(ch) = false;
     judge(reply, ch, -1, true);
+    if (reply.isEmpty()) {
+        // Whose miss it was, the check that follows tells.
+        clearMissed_ = true;
+        clearMissOutages_ = outages;
+        return;
+    }
+    ++clearNext_;
 }
 
 

@@ -144,33 +144,13 @@ QByteArray logRowLine(const QString& date, const QString& time, const QStringLis
     return continuedLine(QStringList{date, time} + values);
 }
 
-bool pvRecordable(const PvLogState& log, int ch, const PvSpanMark& spanStart) {
-    // A span without a reply had a dead line: after a silent controller's
-    // miss the line check's answer falls in the same span.
-    return log.Current(ch) && log.Replies != spanStart.replies;
-}
+bool pvRecordable(const QVX720_INC& s, int ch) { return s.Line_Watch.recordable(ch); }
 
 QStringList logRowValues(const QVX720_INC& s, const StringTable& st, const QList<int>& columns) {
     QStringList out;
     out.reserve(columns.size());
-    const PvLogState& log = s.PvLog_State;
-    for (int ch : columns)
-        out << (pvRecordable(log, ch, log.LogSpanStart) ? Disp_Data(s, st, Item::PV, ch) : QString());
+    for (int ch : columns) out << (pvRecordable(s, ch) ? Disp_Data(s, st, Item::PV, ch) : QString());
     return out;
-}
-
-void beginLogSpan(QVX720_INC& s) { s.PvLog_State.LogSpanStart = s.PvLog_State.mark(); }
-
-void notePvExchange(PvLogState& log, const PvExchange& x) {
-    if (x.deviceGone) log.Current.fill(false);
-    if (x.answered) {
-        ++log.Replies;
-        log.LineSilent = false;
-    }
-    if (x.pvPoll)
-        log.Current(x.ch) = x.pvMeasured;
-    else if (!x.answered || x.clearCommand)
-        log.Current(x.ch) = false;  // its last value may be old by now
 }
 
 QString logDateText(const QDate& date, const QLocale& locale) {
@@ -257,7 +237,6 @@ int PvLogger::LogTime_Set(int listIndex) { return qvx::LogTime_Set(s_.Log_Clock,
 QByteArray PvLogger::takeRow(const QDateTime& n) {
     const QByteArray row = logRowLine(logDateText(n.date(), locale_), logTimeText(n.time(), locale_),
                                       logRowValues(s_, st_, columns_));
-    beginLogSpan(s_);
     return row;
 }
 
@@ -277,9 +256,6 @@ LogWriteResult PvLogger::start(const QString& path, bool append, const QList<int
 }
 
 std::optional<LogWriteResult> PvLogger::tick(const QString& path) {
-    // A miss still waiting for the line check: the row is written once the
-    // answer says whose the silence was (the next tick of this timer).
-    if (s_.PvLog_State.Deciding) return std::nullopt;
     const QDateTime n = clock_();
     if (!logRowDue(s_.Log_Clock, n.time())) return std::nullopt;
     const LogWriteResult wrote = writer_(path, takeRow(n), false);

@@ -79,34 +79,15 @@ QByteArray logTitleLine(const StringTable& st);
 QByteArray logHeaderLine(const StringTable& st, const QStringList& columnNames);
 // A row: date, time, then the PV texts; ends ",\r\n".
 QByteArray logRowLine(const QString& date, const QString& time, const QStringList& values);
-// Whether a record of the PVs holds channel ch's value: the value is current
-// and the line showed itself answering in the record's span, however many
-// controllers were silent in it. spanStart is log.mark() when the span
-// began ({}: since monitoring began). The one rule of the logging file's
-// cells and of the trend chart's pens.
-bool pvRecordable(const PvLogState& log, int ch, const PvSpanMark& spanStart);
+// Whether a record of the PVs (a logging row, a chart sample) holds channel
+// ch's value now: its PV was read since the last outage and its clear
+// command, it has not missed since, and the line is not known to be out.
+// The one rule of the logging file's cells and of the trend chart's pens.
+bool pvRecordable(const QVX720_INC& s, int ch);
 
 // The PV display texts of the columns; empty for a channel whose value is
-// not recordable now (pvRecordable over the span since the last row).
+// not recordable now.
 QStringList logRowValues(const QVX720_INC& s, const StringTable& st, const QList<int>& columns);
-// A row was made: the span of the next row begins.
-void beginLogSpan(QVX720_INC& s);
-
-// One transaction to a channel, as far as the logging file cares.
-struct PvExchange {
-    int ch = 0;
-    bool answered = false;    // a reply of any class came
-    bool pvPoll = false;      // the channel's PV was polled
-    bool pvMeasured = false;  // ... and acknowledged with a number
-    bool deviceGone = false;  // the device is closed after it
-    bool clearCommand = false;  // a data clear's clear command went out to the channel
-};
-// The only place that decides which PV values are current: a PV poll makes
-// the channel's value current when it brought a number and ends it
-// otherwise; any transaction without a reply, and a clear command, ends it; a
-// device that has gone ends every channel's. Any reply is counted, so every
-// span it falls in had a live line, and ends a silence of the line.
-void notePvExchange(PvLogState& log, const PvExchange& x);
 
 // Date of a row: the locale's short date form.
 QString logDateText(const QDate& date, const QLocale& locale);
@@ -188,7 +169,7 @@ public:
     bool failureToTell() const { return failureToTell_; }
 
 private:
-    // The row of moment n; the span of the next row begins.
+    // The row of moment n.
     QByteArray takeRow(const QDateTime& n);
 
     QVX720_INC& s_;

@@ -10,10 +10,12 @@
 
 #include "bounded.h"
 #include "line_queue.h"
+#include "line_watch.h"
 
 namespace qvx {
 
 inline constexpr int kChannels = 95;  // channel index 0..94, shown as 1..95
+static_assert(kChannels == LineWatch::kAddresses);
 inline constexpr int kItems = 67;     // item index 0..66
 
 // Item indexes (columns of ParaData).
@@ -205,29 +207,6 @@ struct HistoryTable {
     QString History_Path;
 };
 
-// What the records of the PVs (the logging file, the trend chart) may hold of
-// each channel's PV. A value is current from the PV poll that brought it
-// until a transaction to the channel goes without a reply, a clear command
-// goes out to it, or a PV poll brings no value. Whether the line answers is
-// not guessed from misses: after a miss the link asks a controller that has
-// answered, and only a check that goes unanswered makes the line silent; any
-// reply ends that. A span between two records (for the first, since
-// monitoring began) that brought no reply had a dead line: its record holds
-// no value at all. While a miss waits for its check (Deciding) nothing is
-// recorded: the record waits for the answer.
-struct PvSpanMark {
-    quint64 replies = 0;
-};
-
-struct PvLogState {
-    Table1<bool, kChannels> Current;
-    bool LineSilent = false;
-    bool Deciding = false;
-    quint64 Replies = 0;  // transactions answered since monitoring began
-    PvSpanMark LogSpanStart;  // where the span of the next log row began
-    PvSpanMark mark() const { return {Replies}; }
-};
-
 // Logging clock: hour, minute, second.
 struct LogClock {
     Table1<qint16, 3> LogNext;
@@ -277,7 +256,8 @@ public:
     AlarmColor Alarm_Color;
     qint16 Time_Count = 2;
     LogClock Log_Clock;
-    PvLogState PvLog_State;
+    // What the line did: whether it answers, who has missed, whose PV is current.
+    LineWatch Line_Watch;
     qint16 Prn_No = 0;
     // Trend chart: the chart-file mirror, which Y limit the chart-scale dialog
     // edits (0 high, 1 low) and the Y scale the chart shows now.

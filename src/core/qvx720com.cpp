@@ -78,7 +78,7 @@ qint16 QVX720Com::Comm_PortOpen() {
     line_ = makeTransport();
     if (!line_) return 0;
     baud_ = baud;
-    lastOpenAttempt_ = clock_();
+    nextOpenAttempt_ = clock_() + timeoutMs_;
     // A device that does not open is kept: transactions try it again.
     if (!line_->open(baud)) {
         keepLineError(true);
@@ -98,15 +98,15 @@ bool QVX720Com::isOpen() const { return line_ && line_->isOpen(); }
 
 qint64 QVX720Com::msUntilReopen() const {
     if (!lineDown()) return 0;
-    return std::max<qint64>(0, lastOpenAttempt_ + timeoutMs_ - clock_());
+    return std::max<qint64>(0, nextOpenAttempt_ - clock_());
 }
 
 bool QVX720Com::lineReady() {
     if (line_->isOpen()) return true;
     if (lineUp_) lineFailed();  // failed between transactions
     const qint64 now = clock_();
-    if (now - lastOpenAttempt_ < timeoutMs_) return false;
-    lastOpenAttempt_ = now;
+    if (now < nextOpenAttempt_) return false;
+    nextOpenAttempt_ = now + timeoutMs_;
     ++reopenAttempts_;
     line_->close();
     if (!line_->open(baud_)) {
@@ -128,7 +128,7 @@ void QVX720Com::lineFailed() {
     keepLineError(true);
     line_->close();
     // The first attempt to open it again comes a time-out later, as every other.
-    lastOpenAttempt_ = clock_();
+    nextOpenAttempt_ = clock_() + timeoutMs_;
     if (lineUp_)
         qWarning("%s (%s): the device failed (%s); it is closed and opened again when it comes back",
                  qUtf8Printable(port_), qUtf8Printable(device_), qUtf8Printable(lineError_));

@@ -123,7 +123,10 @@ private:
     QString device_;
     QString lineError_;
     DeviceLock lineLock_;
-    qint64 lastOpenAttempt_ = 0;
+    // When the device may be tried again: fixed at the attempt, by the
+    // time-out then in force, so the run loop's pause and the next attempt
+    // agree whichever time-out a later frame uses.
+    qint64 nextOpenAttempt_ = 0;
     bool lineUp_ = false;  // the device opened and has not been found failed since
     bool reachedLine_ = false;
     quint64 transactions_ = 0;

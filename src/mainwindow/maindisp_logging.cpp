@@ -164,9 +164,10 @@ void MainDisp::logStop() {
     Frame_logging->setEnabled(true);
 }
 
-void MainDisp::lineDecided() {
+void MainDisp::afterLinkStep() {
+    // A row that fell due while the step held the thread is written now,
+    // before the next step can hold it again.
     if (Timer1->isActive()) Timer1_Timer();
-    if (Korvel_ChartCtl1) Korvel_ChartCtl1->sampleIfDeferred();
 }
 
 void MainDisp::Timer1_Timer() {

@@ -149,17 +149,16 @@ namespace {
 struct PlotRig {
     PlotRig() {
         s.Monitor_Data.PvRead.fill(true);
-        s.PvLog_State.Current.fill(true);
+        for (int ch = 0; ch < kChannels; ++ch) pvRead(ch);
     }
+    void pvRead(int ch) { s.Line_Watch.told({.ch = ch, .answered = true, .pvPoll = true, .pvMeasured = true}); }
     QVX720_INC s;
     Selection sel;
     std::array<QString, kChannels> pv, sv;
     PlotState plot;
     std::vector<Stroke> strokes;
-    bool lineAnswers = true;  // the span of each sample brought a reply
 
     PlotInputs inputs(bool shortSpan) {
-        if (lineAnswers) notePvExchange(s.PvLog_State, {.ch = 0, .answered = true});
         PlotInputs in;
         in.pvValue = &pv;
         in.svValue = &sv;
@@ -245,23 +244,18 @@ TEST(ChartPlot, WhichPensDrawAndInWhatOrder) {
     ASSERT_EQ(r.plot.tick(r.inputs(true), r.strokes), PlotState::Tick::Sampled);
     EXPECT_EQ(r.strokes[1], (Stroke{60, 2850, 2850, 0x105}));
     // Through an outage the chart holds what the logging file would: channel
-    // 5 missing a reply leaves a gap in both its pens; a span in which no
-    // channel answered leaves a gap in every pen, though no channel has yet
-    // missed its own reply; once its PV is read again the pen starts afresh
-    // at the new level, with no line from the one before the outage.
-    notePvExchange(r.s.PvLog_State, {.ch = 5, .answered = false});
+    // 5 missing a reply leaves a gap in both its pens at once, though its
+    // miss is not decided yet; a silent line leaves a gap in every pen; once
+    // a PV is read again its pen starts afresh at the new level, with no line
+    // from the one before the outage.
+    r.s.Line_Watch.told({.ch = 5, .answered = false});
     ASSERT_EQ(r.plot.tick(r.inputs(true), r.strokes), PlotState::Tick::Sampled);
     EXPECT_EQ(r.strokes, (std::vector<Stroke>{{75, 950, 950, 0x202}}));
-    r.lineAnswers = false;
+    r.s.Line_Watch.nobodyToAsk(0);
     ASSERT_EQ(r.plot.tick(r.inputs(true), r.strokes), PlotState::Tick::Sampled);
     EXPECT_TRUE(r.strokes.empty());
-    r.lineAnswers = true;
-    // A miss waiting for the line check: the sample waits, nothing moves.
-    r.s.PvLog_State.Deciding = true;
-    EXPECT_EQ(r.plot.tick(r.inputs(true), r.strokes), PlotState::Tick::Deferred);
-    EXPECT_TRUE(r.strokes.empty());
-    r.s.PvLog_State.Deciding = false;
-    notePvExchange(r.s.PvLog_State, {.ch = 5, .answered = true, .pvPoll = true, .pvMeasured = true});
+    r.pvRead(2);
+    r.pvRead(5);
     r.pv[5] = "200";
     ASSERT_EQ(r.plot.tick(r.inputs(true), r.strokes), PlotState::Tick::Sampled);
     EXPECT_EQ(r.strokes, (std::vector<Stroke>{{105, 950, 950, 0x202}, {105, 1900, 1900, 0x105}, {105, 950, 950, 0x205}}));

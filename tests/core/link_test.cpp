@@ -87,8 +87,9 @@ TEST(Poll, ReplyClassesAndTheirEffects) {
         {"chksum", [](const proto::Request& q) { return esc(q); }, "", false, false, "CHKSUM", 0},
         {"corrupt", [](const proto::Request& q) { auto f = ack(q, "0001"); f[13] ^= 1; return f; }, "", false, false,
          "CHKSUM", 0},
-        {"silence", [](const proto::Request&) { return std::string(); }, "", true, true, nullptr, 0},
-        {"garbage", [](const proto::Request&) { return std::string("\x7f\x01zz"); }, "", true, true, nullptr, 0},
+        // A miss says nothing of the line until its check has answered.
+        {"silence", [](const proto::Request&) { return std::string(); }, "", false, false, nullptr, 0},
+        {"garbage", [](const proto::Request&) { return std::string("\x7f\x01zz"); }, "", false, false, nullptr, 0},
     };
     for (const auto& c : cases) {
         LinkRig r;
@@ -114,18 +115,26 @@ TEST(Poll, ReplyClassesAndTheirEffects) {
 }
 
 TEST(Poll, NoReplyFlagClearedByNextReply) {
+    // A line of one controller that has answered: its miss is checked with
+    // itself, and only that check unanswered says the line is silent.
     LinkRig r;
     r.markPresent({0});
+    r.s.Write_Request.Com_State = Com_Monitor;
+    r.link.Timer4_Timer();
     bool silent = true;
     r.bank.override_ = [&](const proto::Request&) -> std::optional<std::string> {
         if (silent) return std::string();
         return std::nullopt;
     };
-    r.link.Monitor_read();
-    EXPECT_TRUE(r.s.NoReply_flg);
-    silent = false;
-    r.link.Monitor_read();
+    r.link.Timer4_Timer();
     EXPECT_FALSE(r.s.NoReply_flg);
+    r.link.Timer4_Timer();  // the check
+    EXPECT_TRUE(r.s.NoReply_flg);
+    EXPECT_TRUE(r.view.commError);
+    silent = false;
+    r.link.Timer4_Timer();
+    EXPECT_FALSE(r.s.NoReply_flg);
+    EXPECT_FALSE(r.view.commError);
 }
 
 TEST(Poll, StoresByItem) {
@@ -1329,7 +1338,7 @@ TEST(SilentLine, AScanEndsWithEveryControllerThatIsThere) {
             const bool clearCommand = q.command == 'P' && q.item == "0000" && q.data == kClearCode;
             if (ch == 5 && !clearCommand && ++toFive == 3) silentFrom = r.now;
             const bool silent = silentFrom >= 0 && r.now < silentFrom + row.silentMs;
-            if (!r.s.PvLog_State.LineSilent && q.item == "0000" && q.command == ' ' && !there.count(ch))
+            if (r.s.Line_Watch.line() != LineIs::Silent && q.item == "0000" && q.command == ' ' && !there.count(ch))
                 ++probesWhileAnswering[ch];
             if (silent) return std::string();
             return std::nullopt;
@@ -1430,8 +1439,8 @@ TEST(SilentLine, EveryControllerIsFoundWhereverTheSilenceBegins) {
                         EXPECT_TRUE(r.s.current(ch, Item::SV)) << row.name << ", ch " << ch;
                     }
                 }
-                EXPECT_FALSE(r.s.PvLog_State.LineSilent) << row.name;
-                EXPECT_FALSE(r.s.PvLog_State.Deciding) << row.name;
+                EXPECT_NE(r.s.Line_Watch.line(), LineIs::Silent) << row.name;
+                EXPECT_FALSE(r.s.Line_Watch.checkWanted()) << row.name;
             }
             return r.now - start;
         };
@@ -1526,9 +1535,16 @@ TEST(SilentController, ShowsNoMeasuredValueUntilItAnswers) {
     EXPECT_TRUE(r.view.commError);  // the line is silent: said
     EXPECT_TRUE(r.s.NoReply_flg);
     lineSilent = false;
-    r.link.Timer4_Timer();  // it answers again: nobody was silent on their own
-    for (int ch : {0, 1, 2}) EXPECT_EQ(shown(ch), all) << ch;
+    r.link.Timer4_Timer();  // it answers again: those that missed show nothing until read again
+    EXPECT_FALSE(r.view.commError);
+    int whole = 0;
+    for (int ch : {0, 1, 2}) {
+        whole += shown(ch) == all;
+        EXPECT_TRUE(r.s.current(ch, Item::SV)) << ch;
+    }
+    EXPECT_EQ(whole, 1);
     for (int n = 0; n < 3 * 7 * 2; ++n) r.link.Timer4_Timer();
+    for (int ch : {0, 1, 2}) EXPECT_EQ(shown(ch), all) << ch;
 
     // Channel 1 switched off, the others answer: from its first missed poll
     // its measured values are empty, its settings stay.
@@ -1583,16 +1599,14 @@ TEST(SilentController, AnsweringChannelsAreLoggedAndChartedWhileOthersAreSilent)
                                 const std::function<void()>& eachTick = {}) {
             const qint64 end = r.now + ms;
             qint64 nextRecord = r.now + spanMs;
-            PvSpanMark spanStart = r.s.PvLog_State.mark();
             while (r.now < end) {
                 r.link.Timer4_Timer();
                 if (eachTick) eachTick();
-                // A record waits for the line check, as the logger's and the chart's do.
-                if (r.now < nextRecord || r.s.PvLog_State.Deciding) continue;
+                // A record is taken on its grid, whatever waits for a check.
+                if (r.now < nextRecord) continue;
                 ++*spans;
                 for (int ch : {0, 9})
-                    if (!pvRecordable(r.s.PvLog_State, ch, spanStart)) ++*emptyAnswering;
-                spanStart = r.s.PvLog_State.mark();
+                    if (!pvRecordable(r.s, ch)) ++*emptyAnswering;
                 nextRecord += spanMs;
             }
         };
@@ -1605,7 +1619,7 @@ TEST(SilentController, AnsweringChannelsAreLoggedAndChartedWhileOthersAreSilent)
         const size_t offFrom = r.sent.size();
         int first = 0, firstEmpty = 0, blankChecked = 0;
         runFor(4000 * 8, 1000, &first, &firstEmpty, [&] {
-            if (r.s.PvLog_State.Deciding) return;
+            if (r.s.Line_Watch.checkWanted()) return;  // the panels wait for the check
             for (int ch : row.off) {
                 const bool missed = std::any_of(r.sent.begin() + std::ptrdiff_t(offFrom), r.sent.end(),
                                                 [&](const Sent& x) { return proto::channelOfAddress(x.req.address) == ch; });
@@ -1745,7 +1759,7 @@ TEST(PvLogging, AValueIsLoggedOnlyWhileItIsCurrent) {
     const auto poll = [&](int transactions) {
         for (int n = 0; n < transactions; ++n) {
             r.link.Monitor_read();
-            while (r.s.PvLog_State.Deciding) r.link.Timer4_Timer();  // a miss's line check
+            while (r.s.Line_Watch.checkWanted()) r.link.Timer4_Timer();  // a miss's line check
         }
     };
     const QStringList allEmpty{"", "", "", "", "", ""};
@@ -1784,7 +1798,4 @@ TEST(PvLogging, AValueIsLoggedOnlyWhileItIsCurrent) {
     ch2StatusMisses = 1;
     poll(5);
     EXPECT_EQ(row(), (QStringList{"200", "201", "", "203", "", ""}));
-
-    // A span with no exchange at all (the device closed): every field empty.
-    EXPECT_EQ(row(), allEmpty);
 }

@@ -191,8 +191,7 @@ protected:
     // A PV poll that brought v, as the link stores it.
     void measured(int ch, qint16 v) {
         s.Monitor_Data.PvData(ch) = v;
-        s.PvLog_State.Current(ch) = true;
-        ++s.PvLog_State.Replies;
+        s.Line_Watch.told({.ch = ch, .answered = true, .pvPoll = true, .pvMeasured = true});
     }
 };
 
@@ -209,10 +208,6 @@ TEST_F(PvLoggerTest, StartThenRowsAtTheInterval) {
     EXPECT_FALSE(logger.tick(path).has_value());
     now = now.addSecs(5);
     measured(0, 251);
-    // A miss waiting for the line check holds the row until its answer.
-    s.PvLog_State.Deciding = true;
-    EXPECT_FALSE(logger.tick(path).has_value());
-    s.PvLog_State.Deciding = false;
     ASSERT_EQ(logger.tick(path), LogWrite::Ok);
     EXPECT_FALSE(logger.tick(path).has_value());  // the same second
     expected += "\"8 Dec 2026\",\"12:00:10\",\"25.1\",\"-3\",\r\n";

@@ -57,9 +57,8 @@ struct Rig {
         for (int ch = 0; ch < kChannels; ++ch) {
             s.ParaData(ch, Item::InputType) = 0;  // whole degrees
             s.Monitor_Data.PvData(ch) = qint16(100 + ch);
-            s.PvLog_State.Current(ch) = true;
+            s.Line_Watch.told({.ch = ch, .answered = true, .pvPoll = true, .pvMeasured = true});
         }
-        ++s.PvLog_State.Replies;
         w = std::make_unique<MainDisp>(s, strings, ui, dir.path());
         w->setSettingsStore(&store);
         w->logging().logger.setClock([this] { return now; });
@@ -79,7 +78,6 @@ struct Rig {
     // The logging clock at time t, and the box it posts, if any.
     void tickAt(const QTime& t) {
         now = QDateTime(now.date(), t);
-        ++s.PvLog_State.Replies;  // the line answered meanwhile
         w->Timer1_Timer();
         QCoreApplication::processEvents();
     }

@@ -146,11 +146,10 @@ TEST(Program, AScanStepThatWaitedIsFollowedByAPauseOfTheLinkTimer) {
     }
 }
 
-// A logging row that falls due while a miss waits for its line check is
-// written right after the step that answers it. Left to the logging clock's
-// own timer it would meet the next miss each time, with controllers silent
-// at a long time-out, and no row would come at all.
-TEST(Program, ARowThatWaitedForALineCheckIsWrittenRightAfterIt) {
+// A logging row that falls due while a step holds the thread is written
+// right after that step, whatever the line does: the logging clock's own
+// timer is kept out of it here.
+TEST(Program, ARowDueIsWrittenRightAfterTheStepThatHeldIt) {
     Rig r({0, 1, 2});
     const QString log = r.dir.filePath("log.csv");
     r.seed("log_start", "1");
@@ -165,29 +164,20 @@ TEST(Program, ARowThatWaitedForALineCheckIsWrittenRightAfterIt) {
         QFile f(log);
         return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : -1;
     };
-    // Channel 2 goes silent at a 300 ms time-out; the logging clock's timer
-    // is kept out of it, and a row is due.
     w.Timer1->start(3600 * 1000);
     r.bank->removeChannel(2);
     w.comm()->Comm_SetTimeOut(300);
-    int decided = 0, rowsLate = 0;
-    bool deciding = false;
+    int steps = 0, rowsAfterStep = -1;
     // Connected after the program's own handler: runs once each step is done.
     QObject::connect(w.Timer4, &QTimer::timeout, w.Timer4, [&] {
-        const bool now = r.s().PvLog_State.Deciding;
-        if (deciding && !now) {
-            ++decided;
-            if (rows() < 4) ++rowsLate;  // title, header, first row, and this one
-        }
-        deciding = now;
+        if (++steps == 1) rowsAfterStep = rows();
     });
     const QTime t = QTime::currentTime();
     LogClock& c = r.s().Log_Clock;
     c.LogNext(0) = qint16(t.hour()), c.LogNext(1) = qint16(t.minute()), c.LogNext(2) = qint16(t.second());
     ASSERT_EQ(rows(), 3);
-    ASSERT_TRUE(r.runUntil([&] { return decided >= 1; }));
-    EXPECT_EQ(rowsLate, 0);
-    EXPECT_EQ(rows(), 4);
+    ASSERT_TRUE(r.runUntil([&] { return steps >= 1; }));
+    EXPECT_EQ(rowsAfterStep, 4);  // title, header, first row, and this one
 }
 
 TEST(Program, FailingLinkCheckShowsDialogUntilOk) {

@@ -1,0 +1,164 @@
+// The line's state from the exchanges told: see line_watch.h for the rules.
+#include "line_watch.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace qvx {
+
+void LineWatch::told(const Exchange& x) {
+    const auto c = std::size_t(x.ch);
+    ++seq_;
+    // A frame went out: the device is back.
+    if (line_ == LineIs::Gone) line_ = LineIs::Answering;
+    if (x.ask == Ask::Check) {
+        askedAt_[c] = seq_;
+        askedInRun_[c] = true;
+    }
+    if (x.answered) {
+        ever_[c] = true;
+        missed_[c] = false;
+        answeredAt_[c] = seq_;
+        probeMisses_[c] = 0;
+        if (x.pvPoll) pvCurrent_[c] = x.pvMeasured;
+        if (x.ask == Ask::Clear) pvCurrent_[c] = false;
+        lineAnswered();
+        return;
+    }
+    pvCurrent_[c] = false;
+    const bool knownSilent = missed_[c] && !inRun_[c];
+    missed_[c] = true;
+    if (x.ask == Ask::Probe) {
+        ++probeMisses_[c];
+        if (!anyAnswered()) {
+            // Nobody has answered yet: nothing can tell the line.
+            verdicts_.empty.push_back(x.ch);
+            return;
+        }
+        unsure_.push_back(x.ch);
+        unsureMs_ += x.ms;
+        if (line_ == LineIs::Silent) return;
+        // An address nobody answered from, or a controller known to be
+        // silent: checked once the run has lasted a span.
+        if (!ever_[c] || knownSilent) {
+            if (unsureMs_ >= spanMs_) wantCheck(x.at);
+            return;
+        }
+    }
+    if (line_ == LineIs::Silent || knownSilent) return;
+    if (!inRun_[c]) {
+        inRun_[c] = true;
+        ++runControllers_;
+    }
+    wantCheck(x.at);
+}
+
+void LineWatch::wantCheck(qint64 at) {
+    if (!anyAnswered()) return;  // nobody to tell the line by: the miss stands
+    if (runControllers_ >= kSilentAfter || checkTarget() < 0)
+        goSilent(at);
+    else
+        checkWanted_ = true;
+}
+
+bool LineWatch::anyAnswered() const { return std::find(ever_.begin(), ever_.end(), true) != ever_.end(); }
+
+int LineWatch::checkTarget() const {
+    int best = -1;
+    if (line_ == LineIs::Silent) {
+        // Each in turn; in each turn those that had not missed when it began
+        // first, then those whose misses began it, then those known silent.
+        const auto key = [&](std::size_t k) {
+            return std::tuple(askedAt_[k] > silentSeq_ ? askedAt_[k] : 0, missedBefore_[k], missedAtSilence_[k],
+                              ~answeredAt_[k]);
+        };
+        for (std::size_t c = 0; c < ever_.size(); ++c)
+            if (ever_[c] && (best < 0 || key(c) < key(std::size_t(best)))) best = int(c);
+        return best;
+    }
+    // The last to answer that has not missed since; with none, one that
+    // missed in this run, itself, once: its answer says the line answers.
+    for (const bool ownMiss : {false, true}) {
+        for (std::size_t c = 0; c < ever_.size(); ++c) {
+            const bool askable = ownMiss ? inRun_[c] && !askedInRun_[c] : !missed_[c];
+            if (ever_[c] && askable && (best < 0 || answeredAt_[c] > answeredAt_[std::size_t(best)])) best = int(c);
+        }
+        if (best >= 0) return best;
+    }
+    return -1;
+}
+
+void LineWatch::endRun() {
+    inRun_.fill(false);
+    askedInRun_.fill(false);
+    runControllers_ = 0;
+    runWentOut_ = false;
+    checkWanted_ = false;
+    unsure_.clear();
+    unsureMs_ = 0;
+}
+
+void LineWatch::lineAnswered() {
+    for (int a : unsure_) {
+        const bool again = runWentOut_ || (ever_[std::size_t(a)] && probeMisses_[std::size_t(a)] < kProbeTries);
+        (again ? verdicts_.again : verdicts_.empty).push_back(a);
+    }
+    endRun();
+    if (line_ == LineIs::Silent) {
+        line_ = LineIs::Answering;
+        silentSince_ = -1;
+        silentProbeMs_ = 0;
+    }
+}
+
+void LineWatch::lineOut() {
+    ++outages_;
+    pvCurrent_.fill(false);
+}
+
+void LineWatch::goSilent(qint64 at) {
+    line_ = LineIs::Silent;
+    lineOut();
+    runWentOut_ = true;
+    checkWanted_ = false;
+    silentSince_ = at;
+    silentSeq_ = seq_;
+    silentProbeMs_ = 0;
+    missedAtSilence_ = missed_;
+    for (std::size_t c = 0; c < missedBefore_.size(); ++c) missedBefore_[c] = missed_[c] && !inRun_[c];
+}
+
+void LineWatch::deviceGone() {
+    if (line_ != LineIs::Gone) {
+        line_ = LineIs::Gone;
+        lineOut();
+    }
+    // The run's probes may have gone out as the device went: probed again.
+    verdicts_.again.insert(verdicts_.again.end(), unsure_.begin(), unsure_.end());
+    endRun();
+    silentSince_ = -1;
+    silentProbeMs_ = 0;
+}
+
+void LineWatch::scanStarts() {
+    unsure_.clear();
+    unsureMs_ = 0;
+    verdicts_ = {};
+    probeMisses_.fill(0);
+}
+
+void LineWatch::decideProbes(qint64 at) {
+    if (!unsure_.empty() && line_ == LineIs::Answering && !checkWanted_) wantCheck(at);
+}
+
+LineWatch::ProbeVerdicts LineWatch::takeProbeVerdicts() { return std::exchange(verdicts_, {}); }
+
+bool LineWatch::mayProbeInSilence(qint64 nowMs, qint64 timeOutMs) const {
+    if (line_ != LineIs::Silent || silentSince_ < 0) return false;
+    const qint64 silent = nowMs - silentSince_;
+    const qint64 budget = silent / 40 + std::max<qint64>(0, silent - 60000) / 4;
+    return silentProbeMs_ + timeOutMs <= budget;
+}
+
+}  // namespace qvx

@@ -1,0 +1,149 @@
+// What the line did, kept in one place. The link tells it every exchange
+// (who was asked, whether a reply came, the device gone), and it answers:
+// whether the line answers, is silent or the device is gone; for each
+// controller whether its last exchange answered or it has missed since, and
+// whether its PV is current; whom to ask to decide a miss; and what an
+// unanswered probe of the scan comes to. The logger, the chart and the
+// displays read it; nothing waits for it.
+//
+// The rules:
+// - Any reply shows the line answering; it ends a silence and whatever run
+//   of unanswered frames came before it.
+// - A miss of a controller that was answering is decided by a check: a PV
+//   read of another controller that has answered, the one that answered
+//   last first. The line is taken for silent once the run of unanswered
+//   frames holds misses of kSilentAfter controllers, or nobody is left to
+//   ask; a controller switched off together with its checker is not enough.
+//   A controller already known to be silent (it missed while the line
+//   answered, and has not answered since) needs no new check.
+// - A controller that has missed shows and logs no measured value until it
+//   answers again, whoever's silence it was. A PV is current from the poll
+//   that read it until the controller misses, gets a clear command, or the
+//   line goes out (silent or the device gone); records hold it only while
+//   the line is not known to be out.
+// - An unanswered probe makes its address empty only once a reply shows the
+//   line answering and no outage came between them; a run of such probes
+//   is checked once it has lasted a check span. A probe of an address that
+//   has answered before is checked at once and, while the line answers
+//   around it, probed a second time before its address counts as empty.
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <vector>
+
+namespace qvx {
+
+enum class LineIs { Answering, Silent, Gone };
+
+class LineWatch {
+public:
+    static constexpr int kAddresses = 95;
+    // Distinct controllers whose misses in one run make the line silent.
+    static constexpr int kSilentAfter = 3;
+    // Misses of its probe, with the line answering around them, before the
+    // address of a controller that has answered counts as empty.
+    static constexpr int kProbeTries = 2;
+
+    enum class Ask { Work, Check, Probe, Clear };
+    struct Exchange {
+        int ch = 0;
+        Ask ask = Ask::Work;
+        bool answered = false;  // a reply of any class came
+        bool pvPoll = false;    // a read of the PV
+        bool pvMeasured = false;  // ... answered with a number
+        qint64 ms = 0;            // the line time it took
+        qint64 at = 0;            // the clock when it ended
+    };
+
+    // ---- told
+    // A frame went out (the device was open) and was answered or not.
+    void told(const Exchange& x);
+    // A transaction found the device closed: nothing went out.
+    void deviceGone();
+    // The span of unanswered probes after which the line is checked.
+    void setCheckSpan(qint64 ms) { spanMs_ = ms; }
+    // A scan or rescan begins: what earlier probes left to decide is dropped.
+    void scanStarts();
+    // A check was wanted and nobody can be asked: the line is taken for silent.
+    void nobodyToAsk(qint64 at) { goSilent(at); }
+    // The scan's last probes wait for a verdict: a check decides them now.
+    void decideProbes(qint64 at);
+    bool probesUndecided() const { return !unsure_.empty(); }
+
+    // ---- asked
+    LineIs line() const { return line_; }
+    // How many times the line has gone out (silent, or the device gone).
+    quint64 outages() const { return outages_; }
+    // Its last exchange went unanswered, and it has not answered since.
+    bool missedSince(int ch) const { return missed_.at(std::size_t(ch)); }
+    // Has answered at least once.
+    bool hasAnswered(int ch) const { return ever_.at(std::size_t(ch)); }
+    // Its PV was read since the last outage and its clear command, and it
+    // has not missed since.
+    bool pvCurrent(int ch) const { return pvCurrent_.at(std::size_t(ch)); }
+    // A record (a logging row, a chart sample) may hold its PV now.
+    bool recordable(int ch) const { return line_ == LineIs::Answering && pvCurrent(ch); }
+    // A miss waits for its check: the next frame is a check of checkTarget().
+    bool checkWanted() const { return checkWanted_; }
+    // Whom to ask for the line: while it answers, the controller that
+    // answered last and has not missed since (with none, one that missed in
+    // this run, once); while it is silent, each that has answered in turn.
+    // -1: nobody.
+    int checkTarget() const;
+    // Probes decided since the last call: addresses empty, and addresses
+    // to be probed again (the line went out around them).
+    struct ProbeVerdicts {
+        std::vector<int> empty;
+        std::vector<int> again;
+    };
+    ProbeVerdicts takeProbeVerdicts();
+    // Whether a scan may, while the line is silent, probe an address it has
+    // not probed yet: such probes cost at most a fortieth of the silence in
+    // its first minute (they are made again once it answers), a quarter
+    // after, so that controllers further on are found when every one found
+    // so far has gone silent.
+    bool mayProbeInSilence(qint64 nowMs, qint64 timeOutMs) const;
+    void probedInSilence(qint64 ms) { silentProbeMs_ += ms; }
+
+private:
+    void lineAnswered();
+    void goSilent(qint64 at);
+    void lineOut();
+    void wantCheck(qint64 at);
+    void endRun();
+    bool anyAnswered() const;
+
+    using Flags = std::array<bool, kAddresses>;
+    LineIs line_ = LineIs::Answering;
+    quint64 outages_ = 0;
+    quint64 seq_ = 0;
+    Flags ever_{};
+    Flags missed_{};
+    Flags pvCurrent_{};
+    std::array<quint64, kAddresses> answeredAt_{};
+    std::array<quint64, kAddresses> askedAt_{};
+    std::array<int, kAddresses> probeMisses_{};
+    // The run of unanswered frames since the last reply: the controllers
+    // that missed in it, whether it went out, and its unanswered probes.
+    Flags inRun_{};
+    Flags askedInRun_{};
+    int runControllers_ = 0;
+    bool runWentOut_ = false;
+    bool checkWanted_ = false;
+    std::vector<int> unsure_;
+    qint64 unsureMs_ = 0;
+    qint64 spanMs_ = 1000;
+    ProbeVerdicts verdicts_;
+    // The silence: when it began (the first frame told after it) and what
+    // its probes of new addresses took.
+    qint64 silentSince_ = -1;
+    qint64 silentProbeMs_ = 0;
+    // Who had missed when the silence began, on their own before its run,
+    // and at all: asked last in each turn.
+    quint64 silentSeq_ = 0;
+    Flags missedBefore_{};
+    Flags missedAtSilence_{};
+};
+
+}  // namespace qvx
