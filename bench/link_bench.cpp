@@ -274,7 +274,8 @@ double pollCost(int baud, int timeoutMs, int turnaround, int warmRounds = 3, int
     qint64 measuredFrom = 0, polled = 0;
     int round = 0;
     while (round < warmRounds + rounds) {
-        v.line.advance(v.r.link.msUntilNextTick());
+        // The run loop's pause: what the link asks, 1 ms at least.
+        v.line.advance(std::clamp<qint64>(v.r.link.msUntilNextTick(), 1, timeoutMs));
         const PollCursor before = s.Poll_Cursor;
         const std::size_t first = v.line.exchanges().size();
         v.r.link.Timer4_Timer();

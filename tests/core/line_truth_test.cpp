@@ -11,9 +11,7 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <random>
@@ -52,6 +50,23 @@ qint64 runLoopWait(const Link& link, const QVX720Com& com) {
 // The run loop after a tick: the box goes once a tick ends with a reply.
 void afterTick(const QVX720_INC& s, RecordingView& v) {
     if (!s.NoReply_flg) v.commError = false;
+}
+
+// The link on the virtual line at baud and the time-out given, opened by its
+// link check when Ch01 is there, else as it stands.
+void wire(LinkRig& r, VirtualLine& line, int baud, int timeoutMs, bool ch01) {
+    r.com.Comm_PortClose();
+    r.com.setClock(line.clock());
+    r.com.setSimulatedLine(line.factory());
+    r.com.Comm_SetTimeOut(timeoutMs);
+    r.s.Time_Count = 0;
+    for (int ch = 0; ch < kChannels; ++ch) r.s.NoConnect(ch) = 1;
+    if (ch01) {
+        r.link.Link_open("COM1", QString::number(baud));
+    } else {
+        r.com.Comm_SetSpeed(QString::number(baud));
+        r.com.Comm_PortOpen();
+    }
 }
 
 // ---------------------------------------------------------------- histories
@@ -232,7 +247,7 @@ private:
     std::vector<Failure> failures_;
     std::set<char> failed_;
     Phase phase_ = Phase::Open;
-    int phaseFrames_ = 0, misses_ = 0;
+    // Frames of the phase by event, and misses, for events at a frame.
     std::map<std::size_t, int> frameCount_;
     bool missPending_ = false;
     int missesSeen_ = 0;
@@ -257,7 +272,6 @@ private:
         return a;
     }();
     static constexpr int kNotRead = -99999;
-    std::array<bool, kChannels> everAnswered_{};
     int lastAnswered_ = -1;  // exchange index
     qint64 lastTickEnd_ = 0;
     int emptyTicks_ = 0;
@@ -288,7 +302,6 @@ void Runner::fire(Event& e) {
 
 void Runner::hook(const proto::Request& r) {
     const int ch = proto::channelOfAddress(r.address);
-    ++phaseFrames_;
     const bool afterMiss = missPending_;
     missPending_ = false;
     for (std::size_t i = 0; i < events_.size(); ++i) {
@@ -307,7 +320,6 @@ void Runner::hook(const proto::Request& r) {
 
 void Runner::enter(Phase p) {
     phase_ = p;
-    phaseFrames_ = 0;
     missesSeen_ = 0;
     frameCount_.clear();
     story_ << "  t=" << line_.now() << " -- " << phaseName(p) << "\n";
@@ -324,7 +336,6 @@ void Runner::learn() {
         lastFrame_[c] = int(learned_) + 1;
         if (isClearCommand(x)) clearAt_[c] = x.sentAt;
         if (x.answered()) {
-            everAnswered_[c] = true;
             lastAnswered_ = int(learned_);
             if (isPvRead(x)) {
                 pvAt_[c] = x.endedAt;
@@ -449,7 +460,9 @@ void Runner::chartTick() {
 
 void Runner::fireTimers(qint64 upTo, bool atDue) {
     // Timers that fall due in an idle gap run at their time; those that fell
-    // due during a tick run right after it.
+    // due during a tick run right after it. The logging clock is asked
+    // after every step besides.
+    if (!atDue) logTick();
     for (;;) {
         const qint64 due = std::min(logDue_, chartDue_);
         if (due > upTo) break;
@@ -552,19 +565,8 @@ std::vector<Failure> Runner::run() {
 
     LinkRig r;  // its own line is replaced by the virtual one
     rig_ = &r;
-    r.com.Comm_PortClose();
-    r.com.setClock(line_.clock());
-    r.com.setSimulatedLine(line_.factory());
-    r.com.Comm_SetTimeOut(h_.timeoutMs);
-    r.s.Time_Count = 0;
-    for (int ch = 0; ch < kChannels; ++ch) r.s.NoConnect(ch) = 1;
-    const bool ch01 = std::find(h_.controllers.begin(), h_.controllers.end(), 0) != h_.controllers.end();
-    if (ch01) {
-        r.link.Link_open("COM1", QString::number(h_.baud));
-    } else {
-        r.com.Comm_SetSpeed(QString::number(h_.baud));
-        r.com.Comm_PortOpen();
-    }
+    wire(r, line_, h_.baud, h_.timeoutMs,
+         std::find(h_.controllers.begin(), h_.controllers.end(), 0) != h_.controllers.end());
     learn();
     qint64 outagesMs = 0;
     for (const Event& e : events_)
@@ -738,8 +740,20 @@ std::vector<History> namedCases() {
     return v;
 }
 
-// Seeds found failing on the way, kept as cases.
-constexpr quint64 kKeptSeeds[] = {0};
+// Seeds found failing on the way, kept as cases (histories of draw() as it
+// stands: a change to the draw makes them other histories).
+constexpr quint64 kKeptSeeds[] = {
+    1373503489,  // no fault at all: the rescan's unanswered probes hold a chart sample
+    1373503488,  // twelve off in the scan: a panel, a sample, the error box on a clear command
+    1373503500,  // a minute's silence in the scan: Ch01 shows its value after it
+    1373503515,  // all three off together: the error box after two of them asked
+    1373503516,  // a silence while polling 94: a panel keeps a value from before it
+    1373503521,  // the only controller found off in the scan: the scan never ends
+    1373503544,  // the device back at a data clear at 150 ms: steps that send nothing
+    1373503579,  // 65 of 73 off in a transfer: the error box while the line answers
+    1373503600,  // one of three off in the scan: the error box while another could answer
+    1373503742,  // a silence at the data clear's first clear command: Ch01 lost
+};
 
 std::string report(const History& h, const std::vector<Failure>& f, const std::string& story) {
     std::ostringstream o;
@@ -755,6 +769,43 @@ quint64 envNumber(const char* name, quint64 fallback) {
     bool ok = false;
     const quint64 n = v.toULongLong(&ok);
     return ok ? n : fallback;
+}
+
+// Polling ten controllers (addresses 0-9), five switched off after the
+// scan: the line time of rounds after the first few, pauses and checks
+// included, against their poll transactions (the time-outs of the silent
+// and the exchanges of the answering).
+double pollingCost(int baud, int timeoutMs) {
+    VirtualLine line;
+    for (int ch = 0; ch < 10; ++ch) line.bank().setChannel(ch, sim::plainChannel(ch));
+    LinkRig r;
+    wire(r, line, baud, timeoutMs, true);
+    const auto tick = [&] {
+        line.advance(runLoopWait(r.link, r.com));
+        r.link.Timer4_Timer();
+    };
+    r.s.Write_Request.Com_State = Com_FirstRead;
+    while (scanRunning(r.s)) tick();
+    for (int ch : {1, 3, 5, 7, 9}) line.switchController(ch, false);
+    constexpr int kWarm = 3, kRounds = 14;
+    qint64 from = 0, polled = 0;
+    for (int round = 0; round < kWarm + kRounds;) {
+        const PollCursor before = r.s.Poll_Cursor;
+        const std::size_t first = line.exchanges().size();
+        tick();
+        const bool poll = before.Poll_Ch != r.s.Poll_Cursor.Poll_Ch || before.Poll_Phase != r.s.Poll_Cursor.Poll_Phase;
+        if (round >= kWarm && poll)
+            for (std::size_t i = first; i < line.exchanges().size(); ++i)
+                polled += line.exchanges()[i].endedAt - line.exchanges()[i].sentAt;
+        if (poll && r.s.Poll_Cursor.Poll_Ch == 0 && ++round == kWarm) from = line.now();
+    }
+    return double(line.now() - from) / double(std::max<qint64>(polled, 1));
+}
+
+TEST(LineTruth, PollingFiveSilentOfTenCostsTheirTimeOuts) {
+    for (int baud : {9600, 19200})
+        for (int timeoutMs : {100, 300, 1000})
+            EXPECT_LE(pollingCost(baud, timeoutMs), 1.03) << baud << " baud, " << timeoutMs << " ms";
 }
 
 TEST(LineTruth, NamedHistories) {
