@@ -5,7 +5,7 @@
 // file and the trend chart ticking on their grids. After every step the
 // program is held against what the simulated line knows happened.
 //
-//   QVX720_TRUTH_HISTORIES=N   histories drawn (default 300)
+//   QVX720_TRUTH_HISTORIES=N   histories drawn (default 500)
 //   QVX720_TRUTH_SEED=S        that seed alone, with its story
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ struct Event {
     Phase phase = Phase::Poll1;
     // When: offset ms after the phase began, or at a frame of the phase:
     // the nth to channel frameCh (-1 any) with command cmd (0 any) and item
-    // (empty any); afterMiss: the nth frame that follows a miss.
+    // (empty any); afterMiss: the frame that follows the nth miss.
     qint64 offset = 0;
     bool atFrame = false;
     int frameCh = -1;
@@ -161,6 +161,7 @@ History draw(quint64 seed) {
             e.nth = int(uni(1, e.afterMiss ? 4 : 30));
             if (!e.afterMiss && chance(0.6)) e.frameCh = int(uni(0, kChannels - 1));
             if (!e.afterMiss && chance(0.3)) e.cmd = chance(0.5) ? ' ' : 'P';
+            if (e.cmd == ' ' && chance(0.5)) e.item = kProbeItem;
         } else {
             e.offset = uni(0, std::max<qint64>(phaseMs, 1000));
         }
@@ -233,7 +234,8 @@ private:
     bool readStale(int ch) const;
     bool commErrorAllowed() const;
     // ---- checks
-    void fail(char check, const std::string& what);
+    // The first failure of each check (and kind) is kept.
+    void fail(char check, const std::string& what, const std::string& kind = {});
     void checkScan(qint64 from, const char* which);
     void scanHangs(const char* which, qint64 from);
     void checkStep();
@@ -245,7 +247,7 @@ private:
     std::vector<Event> events_;
     std::ostringstream story_;
     std::vector<Failure> failures_;
-    std::set<char> failed_;
+    std::set<std::string> failed_;
     Phase phase_ = Phase::Open;
     // Frames of the phase by event, and misses, for events at a frame.
     std::map<std::size_t, int> frameCount_;
@@ -280,10 +282,16 @@ private:
     qint64 lastReopenAt_ = -VirtualLine::kNever;
 };
 
-void Runner::fail(char check, const std::string& what) {
-    if (!failed_.insert(check).second) return;  // the first of each check tells
+void Runner::fail(char check, const std::string& what, const std::string& kind) {
+    if (!failed_.insert(check + kind).second) return;  // the first of each kind tells
     failures_.push_back({check, phase_, line_.now(), what});
     story_ << "  t=" << line_.now() << " FAILED (" << check << ") " << what << "\n";
+    // The frames that led to it.
+    const auto& xs = line_.exchanges();
+    for (std::size_t i = xs.size() > 6 ? xs.size() - 6 : 0; i < xs.size(); ++i)
+        story_ << "      t=" << xs[i].sentAt << ".." << xs[i].endedAt << " Ch" << xs[i].channel + 1 << " '"
+               << xs[i].command << "' " << xs[i].item << (xs[i].data.empty() ? "" : " " + xs[i].data) << ": "
+               << sim::unheardName(xs[i].why) << "\n";
 }
 
 void Runner::fire(Event& e) {
@@ -390,11 +398,11 @@ void Runner::checkValueOf(char check, int ch, const QString& text, const char* w
         const auto& x = line_.exchanges()[std::size_t(lastFrame_[std::size_t(ch)] - 1)];
         o << where << " shows Ch" << ch + 1 << " = " << text.toStdString() << " but its frame at t=" << x.sentAt
           << " went unanswered (" << sim::unheardName(x.why) << ")";
-        fail(check, o.str());
+        fail(check, o.str(), where);
     } else if (readStale(ch)) {
         o << where << " shows Ch" << ch + 1 << " = " << text.toStdString()
           << " read before the last outage or clear command (read at t=" << pvAt_[std::size_t(ch)] << ")";
-        fail(check, o.str());
+        fail(check, o.str(), where);
     }
 }
 
@@ -749,10 +757,10 @@ constexpr quint64 kKeptSeeds[] = {
     1373503515,  // all three off together: the error box after two of them asked
     1373503516,  // a silence while polling 94: a panel keeps a value from before it
     1373503521,  // the only controller found off in the scan: the scan never ends
-    1373503544,  // the device back at a data clear at 150 ms: steps that send nothing
+    1373503544,  // the device gone at a data clear at 150 ms: steps that send nothing
     1373503579,  // 65 of 73 off in a transfer: the error box while the line answers
     1373503600,  // one of three off in the scan: the error box while another could answer
-    1373503742,  // a silence at the data clear's first clear command: Ch01 lost
+    1373503695,  // a 425-ms silence at a rescan probe: Ch29 lost
 };
 
 std::string report(const History& h, const std::vector<Failure>& f, const std::string& story) {
@@ -836,7 +844,10 @@ TEST(LineTruth, RandomHistories) {
         Runner r(h);
         const auto f = r.run();
         if (f.empty()) continue;
-        for (const Failure& x : f) byCheck[std::string(1, x.check) + ") in the " + phaseName(x.phase)].push_back(seed);
+        for (const Failure& x : f)
+            byCheck[std::string(1, x.check) + ") " + x.what.substr(0, x.check == 'c' ? x.what.find(" shows") : 0) +
+                    " in the " + phaseName(x.phase)]
+                .push_back(seed);
         // The first few in full; the rest by seed.
         if (++failing <= 3 || one) ADD_FAILURE() << report(h, f, r.story());
     }
