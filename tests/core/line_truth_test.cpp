@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <random>
@@ -816,13 +817,22 @@ TEST(LineTruth, PollingFiveSilentOfTenCostsTheirTimeOuts) {
             EXPECT_LE(pollingCost(baud, timeoutMs), 1.03) << baud << " baud, " << timeoutMs << " ms";
 }
 
-TEST(LineTruth, NamedHistories) {
-    for (const History& h : namedCases()) {
-        Runner r(h);
-        const auto f = r.run();
-        EXPECT_TRUE(f.empty()) << report(h, f, r.story());
-    }
+void PrintTo(const History& h, std::ostream* os) { *os << h.name; }
+
+class NamedHistory : public ::testing::TestWithParam<History> {};
+
+TEST_P(NamedHistory, HoldsAgainstTheTruth) {
+    Runner r(GetParam());
+    const auto f = r.run();
+    EXPECT_TRUE(f.empty()) << report(GetParam(), f, r.story());
 }
+
+INSTANTIATE_TEST_SUITE_P(LineTruth, NamedHistory, ::testing::ValuesIn(namedCases()),
+                         [](const ::testing::TestParamInfo<History>& i) {
+                             std::string n;
+                             for (char c : i.param.name) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return n;
+                         });
 
 TEST(LineTruth, KeptSeeds) {
     for (quint64 seed : kKeptSeeds) {
