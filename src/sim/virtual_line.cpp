@@ -23,6 +23,7 @@ const char* unheardName(Unheard u) {
     case Unheard::Empty: return "empty address";
     case Unheard::Silent: return "line silent";
     case Unheard::Gone: return "device gone";
+    case Unheard::Late: return "reply too late";
     }
     return "?";
 }
@@ -125,7 +126,7 @@ public:
             x.why = Unheard::Answered;
             pending_.clear();
         } else if (x.why == Unheard::Answered) {
-            x.why = Unheard::Silent;  // came too late for the wait
+            x.why = Unheard::Late;
         }
         return got;
     }

@@ -32,6 +32,7 @@ enum class Unheard {
     Empty,     // no controller at the address
     Silent,    // the line was silent for the request or the reply
     Gone,      // the device was pulled before the reply came
+    Late,      // the reply came after the wait had ended
 };
 const char* unheardName(Unheard u);
 
