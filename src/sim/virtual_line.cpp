@@ -35,6 +35,7 @@ public:
     explicit Port(VirtualLine& line) : line_(line), stream_(*line.bank_) {}
 
     bool open(int baud) override {
+        line_.opens_.push_back(line_.now_);
         if (baud <= 0 || line_.goneAt(line_.now_)) return false;
         baud_ = baud;
         open_ = true;

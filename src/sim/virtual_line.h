@@ -110,6 +110,8 @@ public:
     const std::vector<Span>& silences() const { return silences_; }
     const std::vector<Span>& outages() const { return outages_; }
     const std::vector<Switch>& switches() const { return switches_; }
+    // When the program tried to open the device, each time.
+    const std::vector<qint64>& openAttempts() const { return opens_; }
     bool silentAt(qint64 t) const;
     bool goneAt(qint64 t) const;
     // Switched on (and placed in the bank) at every moment of [from, to].
@@ -149,6 +151,7 @@ private:
     std::vector<Action> actions_;
     std::function<void(const proto::Request&)> hook_;
     std::vector<LineExchange> exchanges_;
+    std::vector<qint64> opens_;
 };
 
 }  // namespace qvx::sim

@@ -279,8 +279,7 @@ private:
     qint64 lastTickEnd_ = 0;
     int emptyTicks_ = 0;
     bool stuck_ = false;
-    quint64 reopens_ = 0;
-    qint64 lastReopenAt_ = -VirtualLine::kNever;
+    std::size_t opensSeen_ = 0;
 };
 
 void Runner::fail(char check, const std::string& what, const std::string& kind) {
@@ -532,15 +531,14 @@ void Runner::step() {
     r.link.Timer4_Timer();
     afterTick(r.s, r.view);
     learn();
-    // (e) no step sooner than the line's state asks.
-    const quint64 reopens = r.com.reopenAttempts();
-    const bool reopened = reopens != reopens_;
-    if (reopened) {
-        if (line_.now() - lastReopenAt_ < std::min(h_.timeoutMs, kClearTimeoutMs))
-            fail('e', "a reopen attempt " + std::to_string(line_.now() - lastReopenAt_) + " ms after the last");
-        lastReopenAt_ = line_.now();
-        reopens_ = reopens;
-    }
+    // (e) no step sooner than the line's state asks: the device is tried
+    // once a time-out at most.
+    const auto& opens = line_.openAttempts();
+    const bool reopened = opens.size() != opensSeen_;
+    for (; opensSeen_ < opens.size(); ++opensSeen_)
+        if (opensSeen_ > 0 && opens[opensSeen_] - opens[opensSeen_ - 1] < std::min(h_.timeoutMs, kClearTimeoutMs))
+            fail('e', "the device tried " + std::to_string(opens[opensSeen_] - opens[opensSeen_ - 1]) +
+                          " ms after the last try");
     const bool empty = line_.exchanges().size() == frames && !reopened && gap * 4 < r.com.timeOut();
     emptyTicks_ = empty ? emptyTicks_ + 1 : 0;
     if (emptyTicks_ > 50) fail('e', "more than 50 steps in a row, each sooner than a quarter time-out, sent nothing");

@@ -93,6 +93,7 @@ TEST(VirtualLine, PulledDeviceOpensOnlyOnceBack) {
     // Back, but a port open before the pull stays dead until opened again.
     EXPECT_FALSE(other->isOpen());
     EXPECT_TRUE(r.line.goneAt(100) && !r.line.goneAt(1100));
+    EXPECT_EQ(r.line.openAttempts(), (std::vector<qint64>{0, 0, 100, 1100}));
 }
 
 TEST(VirtualLine, SwitchesAreTheTruthOfAScan) {
