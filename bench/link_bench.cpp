@@ -6,7 +6,9 @@
 // Then, on a virtual clock, what the line checks cost a scan: a sparse line
 // of 8 controllers and a full one, at 100, 1000 and 4000 ms, as the ratio of
 // the scan's time to the same scan without the checks' transactions; and a
-// one-controller scan with and without a 3-s silence inside its read.
+// one-controller scan with and without a 3-s silence inside its read; and
+// what polling ten controllers with five silent costs over their
+// time-outs and answers, at 100, 300 and 1000 ms.
 //
 //   qvx720_link_bench [--bauds 19200,9600] [--turnaround-ms T] [--channels LIST] [--ticks N] [--checks-only]
 
@@ -28,6 +30,7 @@
 #include "realistic_mix.h"
 #include "serial_transport.h"
 #include "sim_transport.h"
+#include "virtual_line.h"
 
 using namespace qvx;
 
@@ -201,91 +204,90 @@ void tickCost(int ticks) {
 }
 
 
-// The simulated bank with line time counted on a virtual clock: 10 bits a
-// byte each way and the turnaround; a silent controller or line costs the
-// whole time-out. Replies are dropped while the line is made silent.
-class VirtualLine final : public Transport {
-public:
-    VirtualLine(std::shared_ptr<sim::ControllerBank> bank, qint64& now, int turnaroundMs)
-        : inner_(std::move(bank), sim::SimLineOptions{false, 0}), now_(now), turnaroundMs_(turnaroundMs) {}
-    bool open(int baud) override {
-        baud_ = baud;
-        return inner_.open(baud);
-    }
-    void close() override { inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    bool send(const QByteArray& b) override {
-        now_ += bytesMs(b.size()) + turnaroundMs_;
-        return inner_.send(b);
-    }
-    QByteArray receive(int ms) override {
-        QByteArray b = inner_.receive(0);  // the virtual clock waits, not this thread
-        if (now_ >= silentFrom && now_ < silentFrom + silentMs) b.clear();
-        now_ += b.isEmpty() ? ms : bytesMs(b.size());
-        return b;
-    }
-    void discardInput() override { inner_.discardInput(); }
-
-    qint64 silentFrom = std::numeric_limits<qint64>::max() / 2;
-    qint64 silentMs = 0;
-
-private:
-    qint64 bytesMs(qsizetype n) const { return (qint64(n) * 10 * 1000 + baud_ - 1) / std::max(baud_, 1); }
-    sim::SimTransport inner_;
-    qint64& now_;
-    int turnaroundMs_;
-    int baud_ = 9600;
-};
-
 struct VirtualScan {
     qint64 ms = 0;
     Link::LineCheckCount checks;
     int present = 0;
 };
 
+// A rig on the virtual line: the link opened at baud with the time-out
+// given, by its link check when Ch01 is there, else as it stands.
+struct VirtualRig {
+    sim::VirtualLine line;
+    Rig r;
+    VirtualRig(const std::vector<int>& there, int baud, int timeoutMs, int turnaround) : line(turnaround) {
+        fillParaAddr(r.s);
+        for (int ch : there) line.bank().setChannel(ch, sim::plainChannel(ch));
+        r.com.setClock(line.clock());
+        r.com.setSimulateAllPorts(true);
+        r.com.setSimulatedLine(line.factory());
+        r.com.Comm_SetOption(true);
+        r.com.Comm_SetTimeOut(timeoutMs);
+        r.s.Time_Count = 0;  // the time-out given here, not a stored choice
+        if (std::find(there.begin(), there.end(), 0) != there.end()) {
+            r.link.Link_open("COM1", QString::number(baud));
+        } else {
+            r.com.Comm_SetSpeed(QString::number(baud));
+            r.com.Comm_PortOpen();
+        }
+    }
+    // The start-up scan, one step after the other; its line time (paced:
+    // with the pauses the run loop keeps between steps).
+    qint64 scan(bool paced = false) {
+        const qint64 start = line.now();
+        r.s.Write_Request.Com_State = Com_FirstRead;
+        while (r.s.Write_Request.Com_State == Com_FirstRead) {
+            if (paced) line.advance(r.link.msUntilNextTick());
+            r.link.Timer4_Timer();
+        }
+        return line.now() - start;
+    }
+};
+
 // A start-up scan on the virtual clock, after the link check; silentAtFrame:
 // the line goes silent for silentMs from the n-th frame to channel silentCh.
 VirtualScan virtualScan(const std::vector<int>& there, int baud, int timeoutMs, int turnaround,
                         int silentCh = -1, int silentAtFrame = 0, qint64 silentMs = 0) {
-    Rig r;
-    fillParaAddr(r.s);
-    auto bank = std::make_shared<sim::ControllerBank>();
-    for (int ch : there) bank->setChannel(ch, sim::plainChannel(ch));
-    qint64 now = 0;
-    VirtualLine* line = nullptr;
-    r.com.setClock([&now] { return now; });
-    r.com.setSimulateAllPorts(true);
-    r.com.setSimulatedLine([&] {
-        auto l = std::make_unique<VirtualLine>(bank, now, turnaround);
-        line = l.get();
-        return l;
-    });
-    r.com.Comm_SetOption(true);
-    r.com.Comm_SetTimeOut(timeoutMs);
-    r.s.Time_Count = 0;  // the time-out given here, not a stored choice
-    // The link check asks Ch01; a line without it is opened as it stands.
-    if (std::find(there.begin(), there.end(), 0) != there.end()) {
-        r.link.Link_open("COM1", QString::number(baud));
-    } else {
-        r.com.Comm_SetSpeed(QString::number(baud));
-        r.com.Comm_PortOpen();
-    }
+    VirtualRig v(there, baud, timeoutMs, turnaround);
     int frames = 0;
     if (silentCh >= 0)
-        r.com.setBeforeTransaction([&] {
-            if (r.s.Com_Adr == channelAddress(silentCh) && ++frames == silentAtFrame && line) {
-                line->silentFrom = now;
-                line->silentMs = silentMs;
-            }
+        v.line.setFrameHook([&](const proto::Request& req) {
+            if (proto::channelOfAddress(req.address) == silentCh && ++frames == silentAtFrame)
+                v.line.silence(v.line.now(), silentMs);
         });
-    const qint64 start = now;
-    r.s.Write_Request.Com_State = Com_FirstRead;
-    while (r.s.Write_Request.Com_State == Com_FirstRead) r.link.Timer4_Timer();
-    VirtualScan v;
-    v.ms = now - start;
-    v.checks = r.link.lineChecks();
-    for (int ch = 0; ch < kChannels; ++ch) v.present += r.s.NoConnect(ch) == 0;
-    return v;
+    VirtualScan out;
+    out.ms = v.scan();
+    out.checks = v.r.link.lineChecks();
+    for (int ch = 0; ch < kChannels; ++ch) out.present += v.r.s.NoConnect(ch) == 0;
+    return out;
+}
+
+// Polling ten controllers (addresses 0-9) found by the scan, five of them
+// then switched off: a round's time (pauses and checks included) against
+// the sum of its poll transactions (the time-outs of the silent, the
+// exchanges of the answering), over rounds after the first few.
+double pollCost(int baud, int timeoutMs, int turnaround, int warmRounds = 3, int rounds = 14) {
+    VirtualRig v({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, baud, timeoutMs, turnaround);
+    v.scan();
+    for (int ch : {1, 3, 5, 7, 9}) v.line.switchController(ch, false);
+    QVX720_INC& s = v.r.s;
+    qint64 measuredFrom = 0, polled = 0;
+    int round = 0;
+    while (round < warmRounds + rounds) {
+        // The run loop's pause: what the link asks, 1 ms at least.
+        v.line.advance(std::clamp<qint64>(v.r.link.msUntilNextTick(), 1, timeoutMs));
+        const PollCursor before = s.Poll_Cursor;
+        const std::size_t first = v.line.exchanges().size();
+        v.r.link.Timer4_Timer();
+        const bool poll = before.Poll_Ch != s.Poll_Cursor.Poll_Ch || before.Poll_Phase != s.Poll_Cursor.Poll_Phase;
+        if (round >= warmRounds && poll)
+            for (std::size_t i = first; i < v.line.exchanges().size(); ++i) {
+                const auto& x = v.line.exchanges()[i];
+                polled += x.endedAt - x.sentAt;
+            }
+        if (poll && s.Poll_Cursor.Poll_Ch == 0 && ++round == warmRounds) measuredFrom = v.line.now();
+    }
+    return double(v.line.now() - measuredFrom) / double(std::max<qint64>(polled, 1));
 }
 
 void checkCosts(int turnaround) {
@@ -301,6 +303,11 @@ void checkCosts(int turnaround) {
                             baud, name, t, v.ms / 1000.0, static_cast<unsigned long long>(v.checks.checks),
                             v.checks.ms / 1000.0, double(v.ms) / double(v.ms - v.checks.ms));
             }
+    for (int baud : {19200, 9600})
+        for (int t : {100, 300, 1000})
+            std::printf("%6d baud  polling 10 controllers, 5 off, at %4d ms: ratio to their time-outs and "
+                        "answers %.4f\n",
+                        baud, t, pollCost(baud, t, turnaround));
     for (int t : {1000, 4000}) {
         const VirtualScan quiet = virtualScan({5}, 19200, t, turnaround);
         const VirtualScan silent = virtualScan({5}, 19200, t, turnaround, 5, 4, 3000);

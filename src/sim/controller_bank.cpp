@@ -43,6 +43,12 @@ const SimController* ControllerBank::controller(int ch) const {
     return ch_[static_cast<std::size_t>(ch)].get();
 }
 
+void ControllerBank::setSwitchedOff(int ch, bool off) { off_.at(static_cast<std::size_t>(ch)) = off; }
+
+bool ControllerBank::switchedOff(int ch) const {
+    return ch >= 0 && ch < kBankChannels && off_[static_cast<std::size_t>(ch)];
+}
+
 void ControllerBank::setAutoTuneDurationMs(qint64 ms) {
     atDurationMs_ = ms;
     for (auto& c : ch_)
@@ -109,7 +115,7 @@ Emission ControllerBank::answer(std::string_view f) {
     update();
     if (f.size() < 7 || f.front() != proto::STX || f[f.size() - 3] != proto::ETX) return {};
     SimController* c = controller(proto::channelOfAddress(f[1]));
-    if (!c) return {};  // an absent address stays silent
+    if (!c || off_[static_cast<std::size_t>(c->channel())]) return {};  // an absent address stays silent
 
     const char command = f[3];
     const std::string_view item =

@@ -46,6 +46,11 @@ public:
     // Steps every plant up to the clock's present.
     void update();
 
+    // A controller switched off hears nothing and answers nothing; its
+    // settings and plant are kept for when it is switched on again.
+    void setSwitchedOff(int ch, bool off);
+    bool switchedOff(int ch) const;
+
     void addFault(const Fault& f) { faults_.push_back(f); }
     void clearFaults() { faults_.clear(); }
     const std::vector<Fault>& faults() const { return faults_; }
@@ -67,6 +72,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     std::array<std::unique_ptr<SimController>, kBankChannels> ch_;
+    std::array<bool, kBankChannels> off_{};
     std::vector<Fault> faults_;
     quint64 frames_ = 0;
     qint64 simulatedTo_ = 0;

@@ -1,0 +1,872 @@
+// Histories of the line on the virtual clock, drawn from a seed: a line of
+// controllers, faults at any moment (switched off and on, the whole line
+// silent, the device pulled, late replies), run through the start-up scan,
+// polling, a data clear with its rescan and a transfer, with the logging
+// file and the trend chart ticking on their grids. After every step the
+// program is held against what the simulated line knows happened.
+//
+//   QVX720_TRUTH_HISTORIES=N   histories drawn (default 500)
+//   QVX720_TRUTH_SEED=S        that seed alone, with its story
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "chart_engine.h"
+#include "link.h"
+#include "link_fixture.h"
+#include "pv_logging.h"
+#include "realistic_mix.h"
+#include "transfer.h"
+#include "value_format.h"
+#include "virtual_line.h"
+
+namespace qvx::test {
+namespace {
+
+using sim::LineExchange;
+using sim::Unheard;
+using sim::VirtualLine;
+
+// ---------------------------------------------------------------- what the harness assumes of the link
+
+bool commErrorShown(const RecordingView& v) { return v.commError; }
+// A panel shows a measured PV of a present channel whose PV is current.
+bool panelShowsPv(const QVX720_INC& s, int ch) { return s.present(ch) && s.current(ch, Item::PV); }
+bool scanRunning(const QVX720_INC& s) { return s.Write_Request.Com_State == Com_FirstRead; }
+bool isPvRead(const LineExchange& x) { return x.command == ' ' && x.item == "0080"; }
+bool isClearCommand(const LineExchange& x) { return x.command == 'P' && x.item == kProbeItem && x.data == kClearCode; }
+// The run loop's pause before the next tick: what the link asks, a
+// millisecond at least and a time-out at most.
+qint64 runLoopWait(const Link& link, const QVX720Com& com) {
+    return std::clamp<qint64>(link.msUntilNextTick(), 1, std::max(1, com.timeOut()));
+}
+// The run loop after a tick: the box goes once a tick ends with a reply.
+void afterTick(const QVX720_INC& s, RecordingView& v) {
+    if (!s.NoReply_flg) v.commError = false;
+}
+
+// The link on the virtual line at baud and the time-out given, opened by its
+// link check when Ch01 is there, else as it stands.
+void wire(LinkRig& r, VirtualLine& line, int baud, int timeoutMs, bool ch01) {
+    r.com.Comm_PortClose();
+    r.com.setClock(line.clock());
+    r.com.setSimulatedLine(line.factory());
+    r.com.Comm_SetTimeOut(timeoutMs);
+    r.s.Time_Count = 0;
+    for (int ch = 0; ch < kChannels; ++ch) r.s.NoConnect(ch) = 1;
+    if (ch01) {
+        r.link.Link_open("COM1", QString::number(baud));
+    } else {
+        r.com.Comm_SetSpeed(QString::number(baud));
+        r.com.Comm_PortOpen();
+    }
+}
+
+// ---------------------------------------------------------------- histories
+
+enum class Phase { Scan, Poll1, Clear, Poll2, Transfer, Poll3, End, Open };
+const char* phaseName(Phase p) {
+    static const char* n[] = {"scan", "poll", "data clear", "poll", "transfer", "poll", "end", "link check"};
+    return n[int(p)];
+}
+
+struct Event {
+    enum class Kind { Off, On, Silence, Pull, Slow } kind = Kind::Off;
+    Phase phase = Phase::Poll1;
+    // When: offset ms after the phase began, or at a frame of the phase:
+    // the nth to channel frameCh (-1 any) with command cmd (0 any) and item
+    // (empty any); afterMiss: the frame that follows the nth miss.
+    qint64 offset = 0;
+    bool atFrame = false;
+    int frameCh = -1;
+    char cmd = 0;
+    std::string item;
+    bool afterMiss = false;
+    int nth = 1;
+    std::vector<int> chs;  // Off, On; Slow: chs[0]
+    qint64 ms = 0;         // Silence, Pull: how long, from the moment (+ startIn)
+    qint64 startIn = 0;
+    int delayMs = 0;  // Slow
+    int count = 1;
+};
+
+struct History {
+    std::string name;
+    quint64 seed = 0;
+    int baud = 19200;
+    int timeoutMs = 1000;
+    std::vector<int> controllers;
+    std::vector<Event> events;
+    qint64 pollMs[3] = {20000, 20000, 20000};
+    int logIndex = 0;      // 10 s
+    int chartCycleS = 2;
+};
+
+std::string describe(const Event& e) {
+    std::ostringstream o;
+    static const char* kinds[] = {"off", "on", "silence", "pull", "slow"};
+    o << kinds[int(e.kind)];
+    if (!e.chs.empty()) {
+        o << " Ch";
+        for (int c : e.chs) o << ' ' << c + 1;
+    }
+    if (e.ms) o << ' ' << e.ms << " ms";
+    if (e.kind == Event::Kind::Slow) o << " by " << e.delayMs << " ms x" << e.count;
+    o << " in " << phaseName(e.phase);
+    if (!e.atFrame) o << " +" << e.offset << " ms";
+    else if (e.afterMiss) o << " at the frame after miss " << e.nth;
+    else o << " at frame " << e.nth << " to " << (e.frameCh < 0 ? std::string("any") : "Ch" + std::to_string(e.frameCh + 1))
+           << (e.cmd ? std::string(" '") + e.cmd + "'" : "") << (e.item.empty() ? "" : " " + e.item);
+    if (e.startIn) o << " (+" << e.startIn << " ms)";
+    return o.str();
+}
+
+History draw(quint64 seed) {
+    std::mt19937_64 g(seed);
+    const auto uni = [&](qint64 a, qint64 b) { return std::uniform_int_distribution<qint64>(a, b)(g); };
+    const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(g) < p; };
+    History h;
+    h.seed = seed;
+    h.name = "seed " + std::to_string(seed);
+    h.baud = chance(0.5) ? 9600 : 19200;
+    static const int kTimeouts[] = {100, 150, 200, 300, 500, 1000, 2000, 4000};
+    h.timeoutMs = chance(0.7) ? kTimeouts[uni(0, 7)] : int(uni(100, 4000));
+    const double size = std::uniform_real_distribution<double>(0, 1)(g);
+    const int n = size < 0.12 ? 1 : size < 0.7 ? int(uni(2, 10)) : size < 0.92 ? int(uni(11, 40)) : int(uni(41, 95));
+    std::vector<int> all(kChannels);
+    for (int ch = 0; ch < kChannels; ++ch) all[std::size_t(ch)] = ch;
+    std::shuffle(all.begin(), all.end(), g);
+    h.controllers.assign(all.begin(), all.begin() + n);
+    if (chance(0.5) && std::find(h.controllers.begin(), h.controllers.end(), 0) == h.controllers.end())
+        h.controllers.back() = 0;
+    std::sort(h.controllers.begin(), h.controllers.end());
+    h.logIndex = chance(0.7) ? 0 : 1;
+    h.chartCycleS = int(uni(1, 5));
+    for (qint64& p : h.pollMs) p = uni(3, 40) * 1000;
+    const int events = int(uni(0, 6));
+    for (int i = 0; i < events; ++i) {
+        Event e;
+        e.phase = Phase(uni(0, 5));
+        const qint64 phaseMs = e.phase == Phase::Scan ? qint64(kChannels - n) * h.timeoutMs : 20000;
+        if (chance(0.45)) {
+            e.atFrame = true;
+            e.afterMiss = chance(0.35);
+            e.nth = int(uni(1, e.afterMiss ? 4 : 30));
+            if (!e.afterMiss && chance(0.6)) e.frameCh = int(uni(0, kChannels - 1));
+            if (!e.afterMiss && chance(0.3)) e.cmd = chance(0.5) ? ' ' : 'P';
+            if (e.cmd == ' ' && chance(0.5)) e.item = kProbeItem;
+        } else {
+            e.offset = uni(0, std::max<qint64>(phaseMs, 1000));
+        }
+        const int k = int(uni(0, 9));
+        const auto someControllers = [&] {
+            std::vector<int> c = h.controllers;
+            std::shuffle(c.begin(), c.end(), g);
+            c.resize(std::size_t(chance(0.5) ? 1 : uni(1, n)));
+            return c;
+        };
+        if (k <= 3) {
+            e.kind = Event::Kind::Off;
+            e.chs = someControllers();
+            if (chance(0.6)) {  // and back later
+                Event on = e;
+                on.kind = Event::Kind::On;
+                on.atFrame = false;
+                on.phase = Phase(std::min<qint64>(5, qint64(e.phase) + uni(0, 2)));
+                on.offset = uni(0, 30000);
+                h.events.push_back(on);
+            }
+        } else if (k <= 6) {
+            e.kind = Event::Kind::Silence;
+            e.ms = chance(0.4) ? uni(h.timeoutMs / 4 + 1, 2 * h.timeoutMs) : chance(0.8) ? uni(1000, 8000) : uni(8000, 60000);
+            e.startIn = chance(0.3) ? uni(0, h.timeoutMs) : 0;
+        } else if (k <= 8) {
+            e.kind = Event::Kind::Pull;
+            e.ms = chance(0.5) ? uni(100, 5000) : uni(5000, 60000);
+            e.startIn = chance(0.4) ? uni(0, h.timeoutMs) : 0;
+        } else {
+            e.kind = Event::Kind::Slow;
+            e.chs = {h.controllers[std::size_t(uni(0, n - 1))]};
+            // Inside the time-out, with room for the reply itself.
+            e.delayMs = int(uni(1, std::max<qint64>(1, h.timeoutMs - 60)));
+            e.count = int(uni(1, 20));
+        }
+        h.events.push_back(e);
+    }
+    return h;
+}
+
+// ---------------------------------------------------------------- the run
+
+struct Failure {
+    char check;
+    Phase phase;
+    qint64 at;
+    std::string what;
+};
+
+class Runner {
+public:
+    explicit Runner(const History& h) : h_(h) {}
+    std::vector<Failure> run();
+    std::string story() const { return story_.str(); }
+
+private:
+    // ---- driving
+    void fire(Event& e);
+    void hook(const proto::Request& r);
+    void enter(Phase p);
+    // One tick of the link as the run loop gives it, the timers that fall
+    // due before it first; then every check.
+    void step();
+    void fireTimers(qint64 upTo, bool atDue);
+    bool runUntil(const std::function<bool()>& done, qint64 limitMs);
+    // ---- the truth
+    void learn();
+    bool missedSince(int ch) const;
+    bool readStale(int ch) const;
+    bool commErrorAllowed() const;
+    // ---- checks
+    // The first failure of each check (and kind) is kept.
+    void fail(char check, const std::string& what, const std::string& kind = {});
+    void checkScan(qint64 from, const char* which);
+    void scanHangs(const char* which, qint64 from);
+    void checkStep();
+    void logTick();
+    void chartTick();
+    void checkValueOf(char check, int ch, const QString& text, const char* where);
+
+    const History& h_;
+    std::vector<Event> events_;
+    std::ostringstream story_;
+    std::vector<Failure> failures_;
+    std::set<std::string> failed_;
+    Phase phase_ = Phase::Open;
+    // Frames of the phase by event, and misses, for events at a frame.
+    std::map<std::size_t, int> frameCount_;
+    bool missPending_ = false;
+    int missesSeen_ = 0;
+
+    VirtualLine line_;
+    LinkRig* rig_ = nullptr;
+    StringTable strings_ = StringTable::builtIn(StringTable::Language::English);
+    std::optional<PvLogger> logger_;
+    std::optional<chart::PlotState> plot_;
+    chart::Selection sel_;
+    std::array<QString, kChannels> pvText_, svText_;
+    qint64 logDue_ = VirtualLine::kNever, chartDue_ = VirtualLine::kNever, chartMs_ = 0, logItvMs_ = 10000;
+    bool rowWritten_ = false;
+    std::vector<QStringList> rowValues_;
+    // Truth, per channel.
+    std::size_t learned_ = 0;
+    std::array<int, kChannels> lastFrame_{};  // index+1 of the last exchange
+    std::array<qint64, kChannels> pvAt_{}, clearAt_{};
+    std::array<int, kChannels> pvRaw_ = [] {
+        std::array<int, kChannels> a;
+        a.fill(kNotRead);
+        return a;
+    }();
+    static constexpr int kNotRead = -99999;
+    int lastAnswered_ = -1;  // exchange index
+    qint64 lastTickEnd_ = 0;
+    int emptyTicks_ = 0;
+    bool stuck_ = false;
+    std::size_t opensSeen_ = 0;
+};
+
+void Runner::fail(char check, const std::string& what, const std::string& kind) {
+    if (!failed_.insert(check + kind).second) return;  // the first of each kind tells
+    failures_.push_back({check, phase_, line_.now(), what});
+    story_ << "  t=" << line_.now() << " FAILED (" << check << ") " << what << "\n";
+    // The frames that led to it.
+    const auto& xs = line_.exchanges();
+    for (std::size_t i = xs.size() > 6 ? xs.size() - 6 : 0; i < xs.size(); ++i)
+        story_ << "      t=" << xs[i].sentAt << ".." << xs[i].endedAt << " Ch" << xs[i].channel + 1 << " '"
+               << xs[i].command << "' " << xs[i].item << (xs[i].data.empty() ? "" : " " + xs[i].data) << ": "
+               << sim::unheardName(xs[i].why) << "\n";
+}
+
+void Runner::fire(Event& e) {
+    VirtualLine& l = line_;
+    story_ << "  t=" << l.now() << " " << describe(e) << "\n";
+    switch (e.kind) {
+    case Event::Kind::Off:
+    case Event::Kind::On:
+        for (int ch : e.chs) l.switchController(ch, e.kind == Event::Kind::On);
+        break;
+    case Event::Kind::Silence: l.silence(l.now() + e.startIn, e.ms); break;
+    case Event::Kind::Pull: l.pull(l.now() + e.startIn, e.ms); break;
+    case Event::Kind::Slow: l.slow(e.chs.at(0), e.delayMs, e.count); break;
+    }
+}
+
+void Runner::hook(const proto::Request& r) {
+    const int ch = proto::channelOfAddress(r.address);
+    const bool afterMiss = missPending_;
+    missPending_ = false;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        Event& e = events_[i];
+        if (!e.atFrame || e.phase != phase_) continue;
+        bool match;
+        if (e.afterMiss) {
+            match = afterMiss && missesSeen_ == e.nth;
+        } else {
+            match = (e.frameCh < 0 || e.frameCh == ch) && (!e.cmd || e.cmd == r.command) &&
+                    (e.item.empty() || e.item == r.item) && ++frameCount_[i] == e.nth;
+        }
+        if (match) fire(e);
+    }
+}
+
+void Runner::enter(Phase p) {
+    phase_ = p;
+    missesSeen_ = 0;
+    frameCount_.clear();
+    story_ << "  t=" << line_.now() << " -- " << phaseName(p) << "\n";
+    for (Event& e : events_)
+        if (!e.atFrame && e.phase == p) line_.at(line_.now() + e.offset, [this, &e] { fire(e); });
+}
+
+void Runner::learn() {
+    const auto& xs = line_.exchanges();
+    for (; learned_ < xs.size(); ++learned_) {
+        const LineExchange& x = xs[learned_];
+        if (x.channel < 0 || x.channel >= kChannels) continue;
+        const auto c = std::size_t(x.channel);
+        lastFrame_[c] = int(learned_) + 1;
+        if (isClearCommand(x)) clearAt_[c] = x.sentAt;
+        if (x.answered()) {
+            lastAnswered_ = int(learned_);
+            if (isPvRead(x)) {
+                pvAt_[c] = x.endedAt;
+                pvRaw_[c] = proto::parseHex4(x.replyData).value_or(-32768);
+            }
+        } else {
+            ++missesSeen_;
+            missPending_ = true;
+        }
+    }
+}
+
+bool Runner::missedSince(int ch) const {
+    const int i = lastFrame_[std::size_t(ch)];
+    return i > 0 && !line_.exchanges()[std::size_t(i - 1)].answered();
+}
+
+bool Runner::readStale(int ch) const {
+    const qint64 at = pvAt_[std::size_t(ch)];  // 0: never read
+    if (clearAt_[std::size_t(ch)] > at) return true;
+    for (const sim::Span& o : line_.outages())
+        if (o.from > at && o.from <= line_.now()) return true;
+    return false;
+}
+
+bool Runner::commErrorAllowed() const {
+    const VirtualLine& l = line_;
+    const auto& xs = l.exchanges();
+    if (l.goneAt(l.now())) return true;
+    const qint64 since = lastAnswered_ < 0 ? -1 : xs[std::size_t(lastAnswered_)].endedAt;
+    if (l.pulledIn(since, l.now())) return true;
+    const std::size_t run = std::size_t(lastAnswered_ + 1);  // the unanswered since
+    if (run >= xs.size()) return false;
+    std::set<int> asked;
+    for (std::size_t i = run; i < xs.size(); ++i) {
+        if (xs[i].why == Unheard::Silent || xs[i].why == Unheard::Gone) return true;
+        if (xs[i].why == Unheard::Off) asked.insert(xs[i].channel);
+    }
+    // Every controller asked is off: the line may pass for silent once
+    // enough of those that could be asked (their last exchange before the
+    // run answered) are asked.
+    std::map<int, bool> lastBefore;
+    for (std::size_t i = 0; i < run; ++i) lastBefore[xs[i].channel] = xs[i].answered();
+    const auto askable = std::size_t(std::count_if(lastBefore.begin(), lastBefore.end(), [](const auto& p) { return p.second; }));
+    return asked.size() >= std::min<std::size_t>(3, askable);
+}
+
+void Runner::checkValueOf(char check, int ch, const QString& text, const char* where) {
+    if (text.isEmpty()) return;
+    std::ostringstream o;
+    if (missedSince(ch)) {
+        const auto& x = line_.exchanges()[std::size_t(lastFrame_[std::size_t(ch)] - 1)];
+        o << where << " shows Ch" << ch + 1 << " = " << text.toStdString() << " but its frame at t=" << x.sentAt
+          << " went unanswered (" << sim::unheardName(x.why) << ")";
+        fail(check, o.str(), where);
+    } else if (readStale(ch)) {
+        o << where << " shows Ch" << ch + 1 << " = " << text.toStdString()
+          << " read before the last outage or clear command (read at t=" << pvAt_[std::size_t(ch)] << ")";
+        fail(check, o.str(), where);
+    }
+}
+
+void Runner::logTick() {
+    if (!logger_) return;
+    rowWritten_ = false;
+    logger_->tick(QStringLiteral("log.csv"));
+    const qint64 now = line_.now();
+    if (rowWritten_) {
+        const QStringList& v = rowValues_.back();
+        const QList<int>& cols = logger_->columns();
+        for (int i = 0; i < cols.size() && i < v.size(); ++i) {
+            const int ch = cols[i];
+            checkValueOf('c', ch, v[i], "a logging row");
+            QString digits = v[i];
+            digits.remove(u'.');
+            bool ok = false;
+            const int shown = digits.toInt(&ok);
+            if (!v[i].isEmpty() && ok && shown != pvRaw_[std::size_t(ch)])
+                fail('f', "a logging row holds Ch" + std::to_string(ch + 1) + " = " + v[i].toStdString() +
+                              ", the controller last sent " + std::to_string(pvRaw_[std::size_t(ch)]));
+        }
+        if (logDue_ > now) fail('b', "a logging row written at t=" + std::to_string(now) + " before its time");
+        else logDue_ += logItvMs_;
+    }
+    if (logDue_ <= now)
+        fail('b', "the logging row due at t=" + std::to_string(logDue_) + " not written by t=" + std::to_string(now));
+}
+
+void Runner::chartTick() {
+    if (!plot_ || chartDue_ > line_.now()) return;
+    QVX720_INC& s = rig_->s;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        pvText_[std::size_t(ch)] = Disp_Data(s, strings_, Item::PV, ch);
+        svText_[std::size_t(ch)] = Disp_Data(s, strings_, Item::SV, ch);
+    }
+    chart::PlotInputs in;
+    in.pvValue = &pvText_;
+    in.svValue = &svText_;
+    in.selection = &sel_;
+    in.state = &s;
+    in.high = 4000;
+    in.low = -200;
+    in.yFactor = 4200.0f / 3800.0f;
+    std::vector<chart::Stroke> strokes;
+    switch (plot_->tick(in, strokes)) {
+    case chart::PlotState::Tick::Sampled:
+        for (const chart::Stroke& k : strokes)
+            if (k.color >= 1 && k.color <= kChannels) checkValueOf('c', k.color - 1, pvText_[std::size_t(k.color - 1)], "a chart PV pen");
+        chartDue_ += chartMs_;
+        break;
+    case chart::PlotState::Tick::Ended:
+        plot_.reset();
+        chartDue_ = VirtualLine::kNever;
+        return;
+    case chart::PlotState::Tick::Idle:
+    case chart::PlotState::Tick::Deferred: break;
+    }
+    if (chartDue_ <= line_.now())
+        fail('b', "the chart sample due at t=" + std::to_string(chartDue_) + " not taken by t=" +
+                      std::to_string(line_.now()));
+}
+
+void Runner::fireTimers(qint64 upTo, bool atDue) {
+    // Timers that fall due in an idle gap run at their time; those that fell
+    // due during a tick run right after it. The logging clock is asked
+    // after every step besides.
+    if (!atDue) logTick();
+    for (;;) {
+        const qint64 due = std::min(logDue_, chartDue_);
+        if (due > upTo) break;
+        if (atDue) line_.advanceTo(due);
+        const qint64 before = logDue_ + chartDue_;
+        logTick();
+        chartTick();
+        if (logDue_ + chartDue_ == before || !atDue) break;
+    }
+}
+
+void Runner::scanHangs(const char* which, qint64 from) {
+    // Only a line that never answers again may keep a scan waiting.
+    bool answers = !line_.goneAt(line_.now()) && !line_.silentAt(line_.now());
+    bool anyOn = false;
+    for (int ch : h_.controllers) anyOn = anyOn || !line_.bank().switchedOff(ch);
+    if (stuck_ || (answers && anyOn))
+        fail('a', std::string("the ") + which + " still runs after " + std::to_string(line_.now() - from) + " ms");
+    else
+        story_ << "  t=" << line_.now() << " the " << which << " waits for a line that answers no more\n";
+}
+
+void Runner::checkScan(qint64 from, const char* which) {
+    for (int ch : h_.controllers)
+        if (line_.onThroughout(ch, from, line_.now()) && !rig_->s.present(ch))
+            fail('a', std::string("Ch") + std::to_string(ch + 1) + " answered throughout the " + which +
+                          " but is absent at its end");
+}
+
+void Runner::checkStep() {
+    QVX720_INC& s = rig_->s;
+    // (c) panels, unless the communication error says the line is down.
+    // (The opening form covers the panels in the start-up scan.)
+    if (!commErrorShown(rig_->view) && !scanRunning(s))
+        for (int ch = 0; ch < kChannels; ++ch)
+            if (panelShowsPv(s, ch) && (missedSince(ch) || readStale(ch)))
+                checkValueOf('c', ch, Disp_Data(s, strings_, Item::PV, ch), "a panel");
+    // (d)
+    if (commErrorShown(rig_->view) && !commErrorAllowed()) {
+        std::ostringstream o;
+        o << "\"Communication error\" shown while the line answers (last frame: ";
+        const auto& xs = line_.exchanges();
+        if (!xs.empty()) o << "Ch" << xs.back().channel + 1 << " '" << xs.back().command << "' " << xs.back().item << ", "
+                           << sim::unheardName(xs.back().why);
+        o << ")";
+        fail('d', o.str());
+    }
+}
+
+void Runner::step() {
+    LinkRig& r = *rig_;
+    const qint64 wake = line_.now() + runLoopWait(r.link, r.com);
+    fireTimers(wake, true);
+    line_.advanceTo(wake);
+    line_.settle();
+    const std::size_t frames = line_.exchanges().size();
+    const qint64 gap = line_.now() - lastTickEnd_;
+    r.link.Timer4_Timer();
+    afterTick(r.s, r.view);
+    learn();
+    // (e) no step sooner than the line's state asks: the device is tried
+    // once a time-out at most.
+    const auto& opens = line_.openAttempts();
+    const bool reopened = opens.size() != opensSeen_;
+    for (; opensSeen_ < opens.size(); ++opensSeen_)
+        if (opensSeen_ > 0 && opens[opensSeen_] - opens[opensSeen_ - 1] < std::min(h_.timeoutMs, kClearTimeoutMs))
+            fail('e', "the device tried " + std::to_string(opens[opensSeen_] - opens[opensSeen_ - 1]) +
+                          " ms after the last try");
+    const bool empty = line_.exchanges().size() == frames && !reopened && gap * 4 < r.com.timeOut();
+    emptyTicks_ = empty ? emptyTicks_ + 1 : 0;
+    if (emptyTicks_ > 50) fail('e', "more than 50 steps in a row, each sooner than a quarter time-out, sent nothing");
+    lastTickEnd_ = line_.now();
+    fireTimers(line_.now(), false);
+    checkStep();
+}
+
+bool Runner::runUntil(const std::function<bool()>& done, qint64 limitMs) {
+    const qint64 end = line_.now() + limitMs;
+    while (!done()) {
+        if (line_.now() > end || stuck_) return false;
+        step();
+        // A link that sends nothing however long it is let run.
+        stuck_ = emptyTicks_ > 100000;
+    }
+    return true;
+}
+
+std::vector<Failure> Runner::run() {
+    events_ = h_.events;
+    story_ << h_.name << ": " << h_.controllers.size() << " controllers (Ch";
+    for (int ch : h_.controllers) story_ << ' ' << ch + 1;
+    story_ << "), " << h_.baud << " baud, " << h_.timeoutMs << " ms\n";
+    for (const Event& e : events_) story_ << "  event: " << describe(e) << "\n";
+    for (int ch : h_.controllers) line_.bank().setChannel(ch, sim::plainChannel(ch));
+    line_.setFrameHook([this](const proto::Request& r) {
+        learn();
+        hook(r);
+    });
+
+    LinkRig r;  // its own line is replaced by the virtual one
+    rig_ = &r;
+    wire(r, line_, h_.baud, h_.timeoutMs,
+         std::find(h_.controllers.begin(), h_.controllers.end(), 0) != h_.controllers.end());
+    learn();
+    qint64 outagesMs = 0;
+    for (const Event& e : events_)
+        if (e.kind == Event::Kind::Silence || e.kind == Event::Kind::Pull) outagesMs += e.ms + e.startIn;
+    const qint64 scanLimit = qint64(kChannels) * (h_.timeoutMs + 200) * 4 + outagesMs + 120000;
+
+    // The start-up scan.
+    enter(Phase::Scan);
+    qint64 from = line_.now();
+    r.s.Write_Request.Com_State = Com_FirstRead;
+    if (!runUntil([&] { return !scanRunning(r.s); }, scanLimit)) {
+        scanHangs("start-up scan", from);
+        return failures_;
+    }
+    checkScan(from, "start-up scan");
+
+    // The logging file and the chart, from here on.
+    const QDateTime base(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC);
+    logger_.emplace(r.s, strings_);
+    logger_->setClock([this, base] { return base.addMSecs(line_.now()); });
+    logger_->setLocale(QLocale::c());
+    logger_->setWriter([this](const QString&, const QByteArray& bytes, bool) {
+        QString line = QString::fromLatin1(bytes);
+        const qsizetype rowStart = line.lastIndexOf(QLatin1String("\r\n"), line.size() - 3);
+        line = line.mid(rowStart < 0 ? 0 : rowStart + 2).trimmed();
+        if (line.endsWith(u',')) line.chop(1);
+        QStringList f = line.split(u',');
+        for (QString& x : f) x = x.mid(1, x.size() - 2);
+        rowValues_.push_back(f.mid(2));
+        rowWritten_ = true;
+        return LogWriteResult{};
+    });
+    logger_->LogTime_Set(h_.logIndex);
+    QList<int> cols;
+    QStringList names;
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (r.s.present(ch)) {
+            cols << ch;
+            names << QStringLiteral("Ch%1").arg(ch + 1);
+        }
+    logger_->start(QStringLiteral("log.csv"), false, cols, names);
+    const LogClock& lc = r.s.Log_Clock;
+    logItvMs_ = (lc.LogItv(0) * 3600 + lc.LogItv(1) * 60 + lc.LogItv(2)) * 1000;
+    logDue_ = (lc.LogNext(0) * 3600 + lc.LogNext(1) * 60 + lc.LogNext(2)) * 1000LL;
+    while (logDue_ < line_.now()) logDue_ += 86400000;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        sel_.PvPlot[std::size_t(ch)] = 1;
+        r.s.ChartFile_Data.PvColor(ch) = ch + 1;
+        r.s.ChartFile_Data.SvColor(ch) = 0x100000 + ch;
+    }
+    plot_.emplace();
+    plot_->RunFlag = 1;
+    plot_->restart();
+    // A sample a cycle, and no cycle shorter than two steps can take.
+    chartMs_ = std::max<qint64>(h_.chartCycleS, (2 * std::max(h_.timeoutMs, kClearTimeoutMs)) / 1000 + 1) * 1000;
+    chartDue_ = line_.now() + chartMs_;
+
+    const auto poll = [&](Phase p, qint64 ms) {
+        enter(p);
+        const qint64 end = line_.now() + ms;
+        runUntil([&] { return line_.now() >= end; }, ms + 60000);
+    };
+    poll(Phase::Poll1, h_.pollMs[0]);
+
+    enter(Phase::Clear);
+    from = line_.now();
+    r.view.answerYes = true;
+    r.link.mnuClear_Click();
+    if (!runUntil([&] { return !r.link.dataClearRunning(); }, scanLimit)) {
+        scanHangs("data clear", from);
+        return failures_;
+    }
+    checkScan(from, "data clear");
+    poll(Phase::Poll2, h_.pollMs[1]);
+
+    enter(Phase::Transfer);
+    queueTransfer(r.s, Com_WriteAll);
+    if (!runUntil([&] { return !transferRunning(r.s); }, scanLimit * 4))
+        fail('g', "the transfer still runs after " + std::to_string(scanLimit * 4) + " ms");
+    poll(Phase::Poll3, h_.pollMs[2]);
+    enter(Phase::End);
+    return failures_;
+}
+
+// ---------------------------------------------------------------- the cases
+
+// A history by hand: controllers, baud, time-out and its events.
+History named(const char* name, std::vector<int> controllers, int timeoutMs, std::vector<Event> events,
+              int baud = 19200) {
+    History h;
+    h.name = name;
+    h.controllers = std::move(controllers);
+    h.timeoutMs = timeoutMs;
+    h.baud = baud;
+    h.events = std::move(events);
+    return h;
+}
+
+Event at(Event::Kind k, Phase p, qint64 offset, std::vector<int> chs = {}, qint64 ms = 0) {
+    Event e;
+    e.kind = k;
+    e.phase = p;
+    e.offset = offset;
+    e.chs = std::move(chs);
+    e.ms = ms;
+    return e;
+}
+
+Event atFrame(Event::Kind k, Phase p, int frameCh, char cmd, std::string item, int nth, std::vector<int> chs = {},
+              qint64 ms = 0) {
+    Event e = at(k, p, 0, std::move(chs), ms);
+    e.atFrame = true;
+    e.frameCh = frameCh;
+    e.cmd = cmd;
+    e.item = std::move(item);
+    e.nth = nth;
+    return e;
+}
+
+Event afterMiss(Event::Kind k, Phase p, int nth, qint64 ms) {
+    Event e = at(k, p, 0, {}, ms);
+    e.atFrame = true;
+    e.afterMiss = true;
+    e.nth = nth;
+    return e;
+}
+
+using K = Event::Kind;
+
+std::vector<History> namedCases() {
+    std::vector<History> v;
+    // The device pulled while a line check is on the line, and in a rescan.
+    v.push_back(named("device pulled mid-check", {0, 1, 2}, 1000,
+                      {at(K::Off, Phase::Poll1, 4000, {1}), afterMiss(K::Pull, Phase::Poll1, 1, 60000)}));
+    v.back().pollMs[0] = 90000;
+    v.push_back(named("device pulled mid-rescan", {0, 1, 2}, 300,
+                      {atFrame(K::Pull, Phase::Clear, 1, ' ', kProbeItem, 1, {}, 60000)}));
+    v.back().pollMs[1] = 70000;
+    // A silence from the scan's first probe.
+    v.push_back(named("silence from the first probe", {0, 1, 2, 30}, 1000,
+                      {atFrame(K::Silence, Phase::Scan, -1, 0, "", 1, {}, 3500)}));
+    // One controller, a silence at its probe in the rescan.
+    v.push_back(named("one-controller rescan", {0}, 1000,
+                      {atFrame(K::Silence, Phase::Clear, 0, ' ', kProbeItem, 1, {}, 2500)}));
+    // A slow reply, then a silence over a run of unanswered probes.
+    {
+        Event slow = atFrame(K::Slow, Phase::Scan, -1, 0, "", 1, {0});
+        slow.delayMs = 400;
+        slow.count = 200;  // Ch01's read in the scan
+        v.push_back(named("slow replies before a silence", {0, 16, 40}, 1000,
+                          {slow, atFrame(K::Silence, Phase::Scan, 14, ' ', kProbeItem, 1, {}, 2500)}));
+    }
+    // Only Ch01 found, switched off at the probe of address 3; 50 answers.
+    v.push_back(named("every found controller off", {0, 50}, 1000,
+                      {atFrame(K::Off, Phase::Scan, 3, ' ', kProbeItem, 1, {0})}));
+    // Two switched off together, one of them the check of the other's miss.
+    v.push_back(named("two off with the check's own", {0, 1, 2, 3}, 4000,
+                      {atFrame(K::Off, Phase::Poll1, 3, ' ', "", 2, {2, 3})}));
+    v.back().pollMs[0] = 40000;
+    // Nine of ten off together, then back.
+    v.push_back(named("nine of ten off", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4000,
+                      {at(K::Off, Phase::Poll1, 5000, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                       at(K::On, Phase::Poll1, 65000, {1, 2, 3, 4, 5, 6, 7, 8, 9})}));
+    v.back().pollMs[0] = 120000;
+    // A clear command unanswered.
+    v.push_back(named("clear command unanswered", {0, 1, 2}, 1000,
+                      {atFrame(K::Off, Phase::Clear, 1, 'P', "", 1, {1})}));
+    // The device pulled at a clear command, at 100 ms.
+    v.push_back(named("device pulled at a clear command", {0, 1, 2}, 100,
+                      {atFrame(K::Pull, Phase::Clear, 1, 'P', "", 1, {}, 3000)}));
+    return v;
+}
+
+// Seeds found failing on the way, kept as cases (histories of draw() as it
+// stands: a change to the draw makes them other histories).
+constexpr quint64 kKeptSeeds[] = {
+    1373503489,  // no fault at all: the rescan's unanswered probes hold a chart sample
+    1373503488,  // twelve off in the scan: a panel, a sample, the error box on a clear command
+    1373503500,  // a minute's silence in the scan: Ch01 shows its value after it
+    1373503515,  // all three off together: the error box after two of them asked
+    1373503516,  // a silence while polling 94: a panel keeps a value from before it
+    1373503521,  // the only controller found off in the scan: the scan never ends
+    1373503544,  // the device gone at a data clear at 150 ms: steps that send nothing
+    1373503579,  // 65 of 73 off in a transfer: the error box while the line answers
+    1373503600,  // one of three off in the scan: the error box while another could answer
+    1373503695,  // a 425-ms silence at a rescan probe: Ch29 lost
+};
+
+std::string report(const History& h, const std::vector<Failure>& f, const std::string& story) {
+    std::ostringstream o;
+    if (h.seed) o << h.name << " (replay: QVX720_TRUTH_SEED=" << h.seed << "):";
+    else o << h.name << ":";
+    for (const Failure& x : f) o << "\n  (" << x.check << ") in the " << phaseName(x.phase) << " at t=" << x.at << ": " << x.what;
+    o << "\n" << story;
+    return o.str();
+}
+
+quint64 envNumber(const char* name, quint64 fallback) {
+    const QByteArray v = qgetenv(name);
+    bool ok = false;
+    const quint64 n = v.toULongLong(&ok);
+    return ok ? n : fallback;
+}
+
+// Polling ten controllers (addresses 0-9), five switched off after the
+// scan: the line time of rounds after the first few, pauses and checks
+// included, against their poll transactions (the time-outs of the silent
+// and the exchanges of the answering).
+double pollingCost(int baud, int timeoutMs) {
+    VirtualLine line;
+    for (int ch = 0; ch < 10; ++ch) line.bank().setChannel(ch, sim::plainChannel(ch));
+    LinkRig r;
+    wire(r, line, baud, timeoutMs, true);
+    const auto tick = [&] {
+        line.advance(runLoopWait(r.link, r.com));
+        r.link.Timer4_Timer();
+    };
+    r.s.Write_Request.Com_State = Com_FirstRead;
+    while (scanRunning(r.s)) tick();
+    for (int ch : {1, 3, 5, 7, 9}) line.switchController(ch, false);
+    constexpr int kWarm = 3, kRounds = 14;
+    qint64 from = 0, polled = 0;
+    for (int round = 0; round < kWarm + kRounds;) {
+        const PollCursor before = r.s.Poll_Cursor;
+        const std::size_t first = line.exchanges().size();
+        tick();
+        const bool poll = before.Poll_Ch != r.s.Poll_Cursor.Poll_Ch || before.Poll_Phase != r.s.Poll_Cursor.Poll_Phase;
+        if (round >= kWarm && poll)
+            for (std::size_t i = first; i < line.exchanges().size(); ++i)
+                polled += line.exchanges()[i].endedAt - line.exchanges()[i].sentAt;
+        if (poll && r.s.Poll_Cursor.Poll_Ch == 0 && ++round == kWarm) from = line.now();
+    }
+    return double(line.now() - from) / double(std::max<qint64>(polled, 1));
+}
+
+TEST(LineTruth, PollingFiveSilentOfTenCostsTheirTimeOuts) {
+    for (int baud : {9600, 19200})
+        for (int timeoutMs : {100, 300, 1000})
+            EXPECT_LE(pollingCost(baud, timeoutMs), 1.03) << baud << " baud, " << timeoutMs << " ms";
+}
+
+void PrintTo(const History& h, std::ostream* os) { *os << h.name; }
+
+class NamedHistory : public ::testing::TestWithParam<History> {};
+
+TEST_P(NamedHistory, HoldsAgainstTheTruth) {
+    Runner r(GetParam());
+    const auto f = r.run();
+    EXPECT_TRUE(f.empty()) << report(GetParam(), f, r.story());
+}
+
+INSTANTIATE_TEST_SUITE_P(LineTruth, NamedHistory, ::testing::ValuesIn(namedCases()),
+                         [](const ::testing::TestParamInfo<History>& i) {
+                             std::string n;
+                             for (char c : i.param.name) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return n;
+                         });
+
+TEST(LineTruth, KeptSeeds) {
+    for (quint64 seed : kKeptSeeds) {
+        const History h = draw(seed);
+        Runner r(h);
+        const auto f = r.run();
+        EXPECT_TRUE(f.empty()) << report(h, f, r.story());
+    }
+}
+
+TEST(LineTruth, RandomHistories) {
+    const quint64 one = envNumber("QVX720_TRUTH_SEED", 0);
+    const quint64 count = one ? 1 : envNumber("QVX720_TRUTH_HISTORIES", 500);
+    std::map<std::string, std::vector<quint64>> byCheck;
+    int failing = 0;
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 seed = one ? one : 0x51DE0000ULL + i;
+        const History h = draw(seed);
+        Runner r(h);
+        const auto f = r.run();
+        if (f.empty()) continue;
+        for (const Failure& x : f)
+            byCheck[std::string(1, x.check) + ") " + x.what.substr(0, x.check == 'c' ? x.what.find(" shows") : 0) +
+                    " in the " + phaseName(x.phase)]
+                .push_back(seed);
+        // The first few in full; the rest by seed.
+        if (++failing <= 3 || one) ADD_FAILURE() << report(h, f, r.story());
+    }
+    std::ostringstream o;
+    for (const auto& [check, seeds] : byCheck) {
+        o << "(" << check << ") " << seeds.size() << " histories:";
+        for (std::size_t i = 0; i < seeds.size() && i < 12; ++i) o << ' ' << seeds[i];
+        o << "\n";
+    }
+    EXPECT_EQ(failing, 0) << "of " << count << " histories\n" << o.str();
+}
+
+}  // namespace
+}  // namespace qvx::test
