@@ -18,6 +18,7 @@ void LineWatch::told(const Exchange& x) {
     }
     if (x.answered) {
         ever_[c] = true;
+        heard_[c] = true;
         missed_[c] = false;
         answeredAt_[c] = seq_;
         probeMisses_[c] = 0;
@@ -115,6 +116,7 @@ void LineWatch::lineAnswered() {
 void LineWatch::lineOut() {
     ++outages_;
     pvCurrent_.fill(false);
+    heard_.fill(false);
 }
 
 void LineWatch::goSilent(qint64 at) {

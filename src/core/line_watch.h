@@ -79,6 +79,10 @@ public:
     bool missedSince(int ch) const { return missed_.at(std::size_t(ch)); }
     // Has answered at least once.
     bool hasAnswered(int ch) const { return ever_.at(std::size_t(ch)); }
+    // Its measured values may show: it has answered since the last outage
+    // and not missed since. While the line is out, or a miss waits for its
+    // check, the panels keep what they showed.
+    bool showsMeasured(int ch) const { return heard_.at(std::size_t(ch)) && !missed_.at(std::size_t(ch)); }
     // Its PV was read since the last outage and its clear command, and it
     // has not missed since.
     bool pvCurrent(int ch) const { return pvCurrent_.at(std::size_t(ch)); }
@@ -121,6 +125,7 @@ private:
     Flags ever_{};
     Flags missed_{};
     Flags pvCurrent_{};
+    Flags heard_{};  // answered since the last outage
     std::array<quint64, kAddresses> answeredAt_{};
     std::array<quint64, kAddresses> askedAt_{};
     std::array<int, kAddresses> probeMisses_{};

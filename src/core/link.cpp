@@ -302,7 +302,7 @@ void Link::showLine() {
     // waits for its check shows once the check has answered.
     if (out || watch.checkWanted()) return;
     for (int ch = 0; ch < kChannels; ++ch)
-        if (watch.missedSince(ch) && s_.NoConnect(ch) == 0) silentItself(ch);
+        if (!watch.showsMeasured(ch) && s_.NoConnect(ch) == 0) silentItself(ch);
 }
 
 void Link::silentItself(int ch) {

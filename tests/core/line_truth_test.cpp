@@ -38,9 +38,13 @@ using sim::VirtualLine;
 // ---------------------------------------------------------------- what the harness assumes of the link
 
 bool commErrorShown(const RecordingView& v) { return v.commError; }
+// The panels keep their last values while a miss waits for its check.
+bool panelsWaitForACheck(const QVX720_INC& s) { return s.Line_Watch.checkWanted(); }
 // A panel shows a measured PV of a present channel whose PV is current.
 bool panelShowsPv(const QVX720_INC& s, int ch) { return s.present(ch) && s.current(ch, Item::PV); }
 bool scanRunning(const QVX720_INC& s) { return s.Write_Request.Com_State == Com_FirstRead; }
+// The outages (the line silent, the device gone) the program has met so far.
+quint64 outagesKnown(const QVX720_INC& s) { return s.Line_Watch.outages(); }
 bool isPvRead(const LineExchange& x) { return x.command == ' ' && x.item == "0080"; }
 bool isClearCommand(const LineExchange& x) { return x.command == 'P' && x.item == kProbeItem && x.data == kClearCode; }
 // The run loop's pause before the next tick: what the link asks, a
@@ -269,6 +273,8 @@ private:
     std::size_t learned_ = 0;
     std::array<int, kChannels> lastFrame_{};  // index+1 of the last exchange
     std::array<qint64, kChannels> pvAt_{}, clearAt_{};
+    std::array<quint64, kChannels> pvEpoch_{};
+    quint64 knownOutages() const { return rig_ ? outagesKnown(rig_->s) : 0; }
     std::array<int, kChannels> pvRaw_ = [] {
         std::array<int, kChannels> a;
         a.fill(kNotRead);
@@ -347,6 +353,7 @@ void Runner::learn() {
             lastAnswered_ = int(learned_);
             if (isPvRead(x)) {
                 pvAt_[c] = x.endedAt;
+                pvEpoch_[c] = knownOutages();
                 pvRaw_[c] = proto::parseHex4(x.replyData).value_or(-32768);
             }
         } else {
@@ -362,11 +369,10 @@ bool Runner::missedSince(int ch) const {
 }
 
 bool Runner::readStale(int ch) const {
+    // Read before its clear command, or before an outage the program knew
+    // of: a silence or a pull that no frame met cannot be told.
     const qint64 at = pvAt_[std::size_t(ch)];  // 0: never read
-    if (clearAt_[std::size_t(ch)] > at) return true;
-    for (const sim::Span& o : line_.outages())
-        if (o.from > at && o.from <= line_.now()) return true;
-    return false;
+    return clearAt_[std::size_t(ch)] > at || pvEpoch_[std::size_t(ch)] != knownOutages();
 }
 
 bool Runner::commErrorAllowed() const {
@@ -458,8 +464,7 @@ void Runner::chartTick() {
         plot_.reset();
         chartDue_ = VirtualLine::kNever;
         return;
-    case chart::PlotState::Tick::Idle:
-    case chart::PlotState::Tick::Deferred: break;
+    case chart::PlotState::Tick::Idle: break;
     }
     if (chartDue_ <= line_.now())
         fail('b', "the chart sample due at t=" + std::to_string(chartDue_) + " not taken by t=" +
@@ -504,7 +509,7 @@ void Runner::checkStep() {
     QVX720_INC& s = rig_->s;
     // (c) panels, unless the communication error says the line is down.
     // (The opening form covers the panels in the start-up scan.)
-    if (!commErrorShown(rig_->view) && !scanRunning(s))
+    if (!commErrorShown(rig_->view) && !panelsWaitForACheck(s) && !scanRunning(s))
         for (int ch = 0; ch < kChannels; ++ch)
             if (panelShowsPv(s, ch) && (missedSince(ch) || readStale(ch)))
                 checkValueOf('c', ch, Disp_Data(s, strings_, Item::PV, ch), "a panel");
