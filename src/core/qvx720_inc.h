@@ -158,6 +158,9 @@ struct WriteRequest {
     void ask(LineRequest r);
     // The head's work has ended: the next request shows in the slot.
     void headDone();
+    // Channel ch answered: the re-read it wants (Line_Queue.reReadWanted)
+    // is queued.
+    void answered(int ch);
     // Shows the head in the slot, unless the link is in its start-up scan or
     // its retry state (then the work waits for monitoring).
     void showHead();

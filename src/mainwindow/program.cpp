@@ -108,8 +108,10 @@ void Program::Main() {
         if (options_.initialTimeoutMs > 0) com->Comm_SetTimeOut(options_.initialTimeoutMs);
         // A tick can make many transactions (the start-up scan) without
         // returning to the event loop: an exit signal is seen between them.
+        // Not inside a write, whose tick is one transaction: the exit would
+        // cut that frame off to finish the chain from inside it.
         com->setBeforeTransaction([this] {
-            if (exitSignals_) exitSignals_->dispatchPending();
+            if (exitSignals_ && !(link_ && link_->writeRunning())) exitSignals_->dispatchPending();
         });
     }
     window_->Option1[0]->setChecked(true);
@@ -261,6 +263,11 @@ void Program::runExitSteps(ExitSave save, const QByteArray& say) {
     ending_ = true;
     window_->End_flg = true;
     window_->Timer4->stop();
+    // No controller is left half-written: what waits is not sent, and the
+    // write under way finishes its controller (a chain of 53 items takes
+    // about a second at 19200 baud).
+    state_.Write_Request.Line_Queue.dropWaiting();
+    if (link_) link_->finishRunningWrite();
     const bool saved = save == ExitSave::Nothing || saveOnExit();
     if (QVX720Com* com = window_->comm()) com->Comm_PortClose();
     // Only now a word on the error output: it may be a pipe whose reader has
