@@ -306,8 +306,8 @@ int itemOfCode(const QString& code);
 void fillParaAddr(QVX720_INC& s);
 
 // Queues a single write of item k of channel ch with the value ParaData holds
-// now, behind what was asked before it; a single write of the same channel
-// and item not yet sent gives way to it (the later value wins, at the end).
+// now, behind what was asked before it (an earlier write of the item goes
+// out too, first); until its read-back answers the item shows that value.
 // reRead: the channel's settings are read again once it is done.
 void queueSingleWrite(QVX720_INC& s, int ch, int k, bool reRead = false);
 // Queues a re-read of channel ch's settings.
