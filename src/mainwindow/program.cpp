@@ -143,9 +143,13 @@ void Program::Main() {
     // Line work queued while the link sleeps (nothing to poll) is taken at
     // once, after the run loop has gone idle for a moment: a chain of writes
     // holds it for a second or two, and the windows must have repainted
-    // what the closed dialogs covered before it starts.
+    // what the closed dialogs covered before it starts. What was asked
+    // shows at once: line work under way (a slow re-read) holds the poll's
+    // refresh back for many steps.
     state_.Link_Wake = [this] {
-        if (!ending_) paceLinkTimer(kSettleMs);
+        if (ending_) return;
+        paceLinkTimer(kSettleMs);
+        window_->refreshSelectionNow();
     };
     window_->setUnloadHandler([this](bool& cancel) { Form_Unload(cancel); });
     window_->setShutDownHandler([this] { endProgram(ExitSave::Nothing); });

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -29,6 +30,7 @@
 #include "program.h"
 #include "protocol.h"
 #include "setting_disp.h"
+#include "setting_entry.h"
 #include "value_format.h"
 #include "realistic_mix.h"
 #include "sim_transport.h"
@@ -333,6 +335,26 @@ TEST(Program, AnEndDuringATransferLeavesEachControllerAllOfItsChainOrNone) {
         EXPECT_EQ(writes, (std::map<int, int>{{0, chain}, {1, chain}, {2, chain}})) << end;
         EXPECT_FALSE(w.comm()->isOpen()) << end;
     }
+}
+
+// A value given while line work holds the poll back (a re-read waits) shows
+// on the setting display at once, not when the line work has ended.
+TEST(Program, AValueGivenShowsAtOnceWhileLineWorkWaits) {
+    Rig r({0});
+    r.start();
+    ASSERT_TRUE(r.runUntil([&] { return r.s().Write_Request.Com_State == Com_Monitor; }));
+    MainDisp& w = r.program->window();
+    w.SSTab2->setCurrentIndex(2);
+    w.Select_Command->setCurrentRow(0);  // the SV
+    ASSERT_EQ(r.s().Edit_Context.Set_Item, Item::SV);
+    queueReRead(r.s(), 0);
+    EditTarget t;
+    t.item = Item::SV;
+    t.channel = 0;
+    const qint16 asked = qint16(r.s().ParaData(0, Item::SV) + 37);
+    storeNumeric(r.s(), r.program->store(), t, asked);
+    EXPECT_EQ(w.Setdata_Para[0]->text(), Disp_Data(r.s(), r.program->strings(), Item::SV, 0));
+    EXPECT_EQ(r.s().ParaData(0, Item::SV), asked);
 }
 
 TEST(Program, FoldersAndSettingsThatCannotBeWrittenAreToldOnce) {
