@@ -102,7 +102,8 @@ bool Link::OneData_write() {
     case CursorStep::DeviceClosed:
         // The write never went out: the item shows nothing as the
         // controller's until it is read, unless a later write of it waits.
-        if (cursor_.frame().kind == FrameKind::SingleWrite && running().code != QLatin1String(kAlarmCommandCode) && !writePending(ch, running().item))
+        if (cursor_.frame().kind == FrameKind::SingleWrite && running().code != QLatin1String(kAlarmCommandCode) &&
+            !writePending(ch, running().item))
             s_.Monitor_Data.Untaken(ch, running().item) = true;
         wantReRead(ch);
         break;
