@@ -1,5 +1,5 @@
-// The waiting line work and its rules: the order asked, the later value of a
-// single write, a re-read not asked twice, and what is still to be written.
+// The waiting line work and its rules: the order asked, a re-read not asked
+// twice, the re-reads wanted at an answer, and what is still to be written.
 #include "line_queue.h"
 
 #include <algorithm>
@@ -19,15 +19,7 @@ LineRequest LineRequest::reReadOf(int ch) {
 
 void LineQueue::push(LineRequest r) {
     const auto first = items_.begin() + (started_ ? 1 : 0);
-    if (r.state == Com_WriteOne) {
-        const auto earlier = std::find_if(first, items_.end(), [&](const LineRequest& q) {
-            return q.state == Com_WriteOne && q.ch == r.ch && q.item == r.item;
-        });
-        if (earlier != items_.end()) {
-            r.reRead = r.reRead || earlier->reRead;
-            items_.erase(earlier);
-        }
-    } else if (r.state == Com_ReRead) {
+    if (r.state == Com_ReRead) {
         const auto last = std::find_if(items_.rbegin(), std::make_reverse_iterator(first),
                                        [&](const LineRequest& q) { return q.ch == r.ch; });
         if (last != std::make_reverse_iterator(first) && last->state == Com_ReRead) return;
@@ -51,6 +43,8 @@ bool LineQueue::writePending(int ch, int k, const ChainCovers& covers) const {
         return q.isChain() && covers && covers(q.state, k);
     });
 }
+
+void LineQueue::dropWaiting() { items_.erase(items_.begin() + (started_ ? 1 : 0), items_.end()); }
 
 bool LineQueue::holdsChain() const {
     return std::any_of(items_.begin(), items_.end(), [](const LineRequest& q) { return q.isChain(); });

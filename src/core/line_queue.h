@@ -1,13 +1,15 @@
 // The line work that waits for the link, in the order it was asked: single
 // writes, write-all and write-selected chains (a transfer's among them) and
-// re-reads. Its head is the request the link serves next, or serves now once
-// started. No link and no window are needed to use it.
+// re-reads, and the channels to be re-read once they answer again. Its head
+// is the request the link serves next, or serves now once started: the link
+// sends what the head carries. No link and no window are needed to use it.
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
 #include <deque>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace qvx {
@@ -34,11 +36,11 @@ using ChainCovers = std::function<bool(qint16 state, int item)>;
 
 class LineQueue {
 public:
-    // Queues r at the end. A single write removes an earlier single write of
-    // its channel and item not yet started (the later value wins, in the
-    // place of the later request) and keeps the re-read that one asked for;
-    // a re-read is not queued again while one of its channel waits with
-    // nothing of that channel behind it. Nothing else is dropped.
+    // Queues r at the end. Every write goes out in the order asked, none
+    // removed or merged: a write asked between two of one item may depend on
+    // the first (an SV checked against a scaling high written before it). A
+    // re-read alone is not queued again while one of its channel waits with
+    // nothing of that channel behind it, which changes nothing on the line.
     void push(LineRequest r);
 
     // The request served next, or the one under way; null when none waits.
@@ -54,6 +56,17 @@ public:
     bool writePending(int ch, int k, const ChainCovers& covers) const;
     // A chain is waiting or under way: a transfer is not over.
     bool holdsChain() const;
+    // The end of the program: what has not started is not sent. The head
+    // under way stays until the link ends it.
+    void dropWaiting();
+
+    // The channel's settings shown may not be its controller's (a write
+    // without its read-back, a chain link not taken, a read left unfinished):
+    // it is re-read at its next answer, until a re-read of it ends whole or
+    // the link gives up on it.
+    void wantReRead(int ch) { reReadWanted_.insert(ch); }
+    void forgetReRead(int ch) { reReadWanted_.erase(ch); }
+    bool reReadWanted(int ch) const { return reReadWanted_.count(ch) != 0; }
 
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
@@ -62,6 +75,7 @@ public:
 private:
     std::deque<LineRequest> items_;
     bool started_ = false;  // the head is under way
+    std::set<int> reReadWanted_;
 };
 
 }  // namespace qvx

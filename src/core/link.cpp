@@ -403,14 +403,14 @@ Link::CursorStep Link::cursorStep() {
     case FrameKind::ExtensionQ: reply = transact(ch, QStringLiteral("q"), probeItem, QStringLiteral("0000"), 2); break;
     case FrameKind::ChainWrite:
     case FrameKind::SelectWrite:
-        reply = transact(ch, kWrite, s_.ParaAddr(f.item), Hex4_Text(chainValues_.at(std::size_t(f.item))), 2);
+        reply = transact(ch, kWrite, s_.ParaAddr(f.item), Hex4_Text(chainValue(f.item)), 2);
         break;
     case FrameKind::SingleWrite:
-        reply = transact(ch, kWrite, single_.code, Hex4_Text(single_.value), 2);
+        reply = transact(ch, kWrite, running().code, Hex4_Text(running().value), 2);
         keyCheck = true;
         break;
     case FrameKind::ReadBack:
-        reply = transact(ch, kRead, single_.code, QString(), 2);
+        reply = transact(ch, kRead, running().code, QString(), 2);
         storeItem = f.item;
         break;
     }

@@ -86,6 +86,14 @@ public:
     // read of a scanned address, a re-read, a chain, a single write): each
     // tick sends one of its frames until it ends.
     bool lineWorkRunning() const { return work_ != Work::None; }
+    // A write is under way: a chain, or a single write and its read-back.
+    bool writeRunning() const { return work_ == Work::Chain || work_ == Work::Single; }
+    // The end of the program: the write under way is stepped to its end, so
+    // its controller gets all of a chain (or a chain ends early as any does:
+    // misses in a row, the device gone) and a single write its read-back.
+    // Nothing else goes out. Called outside a tick, or from one that never
+    // returns (an exit() inside it).
+    void finishRunningWrite();
 
     // The poll: at most one transaction.
     void Monitor_read();
@@ -134,7 +142,7 @@ public:
     // The channel's settings shown may not be the controller's (a write
     // without its read-back, a chain link not taken): it is re-read at its
     // next answer.
-    bool reReadWanted(int ch) const { return reReadWanted_.at(std::size_t(ch)); }
+    bool reReadWanted(int ch) const { return s_.Write_Request.Line_Queue.reReadWanted(ch); }
     // Re-reads of a channel that left items unanswered on an open line. A
     // controller that keeps doing so gets kReReadTries of them for each
     // reason its settings were to be read again.
@@ -236,6 +244,11 @@ private:
     // for it is not stored over the operator's value.
     bool writePending(int ch, int item) const;
     bool chainCovers(qint16 state, int item) const;
+    // The request under way: the head of the queue, which stays while it runs.
+    const LineRequest& running() const;
+    LineQueue& lineQueue() { return s_.Write_Request.Line_Queue; }
+    // What the running chain sends for item.
+    qint16 chainValue(int item) const;
     void singleDone();
     // A re-read of the channel, queued behind what was asked before it.
     void askReRead(int ch);
@@ -267,7 +280,6 @@ private:
     qint64 lastLinkCheck_ = kLongAgo;
     // Per channel: the last status poll was acknowledged.
     std::array<bool, kChannels> statusAcked_{};
-    std::array<bool, kChannels> reReadWanted_{};
     // Re-reads in a row, for the same reason, that left items unanswered.
     std::array<int, kChannels> reReadTries_{};
     // A controller whose read was left before its words were read: the
@@ -275,9 +287,6 @@ private:
     std::array<bool, kChannels> wordsUnread_{};
     Work work_ = Work::None;
     LineCursor cursor_;
-    LineRequest single_;
-    // The values the running chain sends, by item index.
-    std::vector<qint16> chainValues_;
     // The scan's next address; a data clear's scan that waits for the device
     // goes on from the monitoring ticks. kChannels: the walk is over; the
     // addresses to probe again and the probes still undecided go on.

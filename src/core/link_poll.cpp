@@ -40,7 +40,7 @@ void Link::Monitor_read() {
     if (item == Item::Status || item == Item::AutoTuning) statecomchk(ch);
     // Settings that may not have reached the controller are read back the
     // first time it answers again.
-    if (c == ReplyClass::Ack && reReadWanted_[std::size_t(ch)]) askReRead(ch);
+    if (c == ReplyClass::Ack) s_.Write_Request.answered(ch);
 
     // Advance to the next present channel; at most one full pass.
     for (int n = 0; n < kChannels; ++n) {

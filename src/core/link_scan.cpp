@@ -159,7 +159,7 @@ Link::ScanStep Link::probeStep() {
         // then it is probed again.
         s_.NoConnect(ch) = 1;
         statusAcked_[std::size_t(ch)] = false;
-        reReadWanted_[std::size_t(ch)] = false;
+        lineQueue().forgetReRead(ch);
         // A controller that no longer answers has no unit: the displays
         // must not show its last values as live.
         m.Connect_Code(ch) = 0;
@@ -203,7 +203,10 @@ void Link::finishScanAddress(int ch, bool cut) {
     // answers again; its settings are not shown as read meanwhile.
     if (cut) m.Unread(ch) |= Unread::Settings;
     reReadTries_[std::size_t(ch)] = 0;
-    reReadWanted_[std::size_t(ch)] = cut || !cursor_.allAnswered();
+    if (cut || !cursor_.allAnswered())
+        lineQueue().wantReRead(ch);
+    else
+        lineQueue().forgetReRead(ch);
     endWork();
     s_.UnitText(ch) = store_.read(QStringLiteral("UNIT") + channelKey3(ch), QStringLiteral("%"));
     s_.DecimalData(ch) = readInt16(store_, decimalPointKey(ch), 0);
@@ -246,7 +249,7 @@ bool Link::ReadPara_setflg() {
         view_.setStatusPanel(4, strings_.text(454));
         // A re-read that does not follow an unfinished one has a reason of
         // its own (the controller asked, a write): it starts its own count.
-        if (!reReadWanted_.at(std::size_t(ch))) reReadTries_[std::size_t(ch)] = 0;
+        if (!lineQueue().reReadWanted(ch)) reReadTries_[std::size_t(ch)] = 0;
         // The rest of a read that was left before the words: from them on.
         startWork(Work::ReRead, ch, wordsUnread_[std::size_t(ch)] ? scanFrames() : settingFrames(ch));
     }
@@ -258,14 +261,16 @@ bool Link::ReadPara_setflg() {
     if (complete) {
         s_.Monitor_Data.Unread(ch) &= quint8(~Unread::Settings);
         tries = 0;
-        reReadWanted_[std::size_t(ch)] = false;
+        lineQueue().forgetReRead(ch);
     } else if (step == CursorStep::DeviceClosed) {
         // Read again when the device is back, however often it goes.
         tries = 0;
-        reReadWanted_[std::size_t(ch)] = true;
+        lineQueue().wantReRead(ch);
+    } else if (++tries < kReReadTries) {
+        lineQueue().wantReRead(ch);
     } else {
         // A controller that keeps leaving items unanswered is not read for ever.
-        reReadWanted_[std::size_t(ch)] = ++tries < kReReadTries;
+        lineQueue().forgetReRead(ch);
     }
     endWork();
     s_.Write_Request.headDone();
@@ -275,8 +280,8 @@ bool Link::ReadPara_setflg() {
 }
 
 void Link::wantReRead(int ch) {
-    reReadWanted_.at(std::size_t(ch)) = true;
-    reReadTries_[std::size_t(ch)] = 0;
+    lineQueue().wantReRead(ch);
+    reReadTries_.at(std::size_t(ch)) = 0;
 }
 
 void Link::askReRead(int ch) { s_.Write_Request.ask(LineRequest::reReadOf(ch)); }

@@ -3,6 +3,7 @@
 #include "link.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "link_internal.h"
 
@@ -32,10 +33,21 @@ bool Link::writePending(int ch, int item) const {
                                                     [this](qint16 state, int k) { return chainCovers(state, k); });
 }
 
+const LineRequest& Link::running() const {
+    static const LineRequest none;
+    const LineRequest* head = s_.Write_Request.Line_Queue.head();
+    return head && s_.Write_Request.Line_Queue.headStarted() ? *head : none;
+}
+
+qint16 Link::chainValue(int item) const {
+    const std::vector<qint16>& values = running().values;
+    if (values.size() == std::size_t(kItems)) return values[std::size_t(item)];
+    return s_.ParaData(cursor_.channel(), item);
+}
+
 // ---------------------------------------------------------------- writes
 
 bool Link::startSingle(const LineRequest& request) {
-    single_ = request;
     const int ch = request.ch;
     if (s_.NoConnect(ch) != 0) {
         singleDone();
@@ -48,9 +60,11 @@ bool Link::startSingle(const LineRequest& request) {
 }
 
 void Link::singleDone() {
+    const int ch = running().ch;
+    const bool reRead = running().reRead;
     endWork();
     s_.Write_Request.headDone();
-    if (single_.reRead) askReRead(single_.ch);
+    if (reRead) askReRead(ch);
 }
 
 const LineRequest* Link::takeHead(bool (*kind)(qint16 state)) {
@@ -65,6 +79,17 @@ const LineRequest* Link::takeHead(bool (*kind)(qint16 state)) {
     return head;
 }
 
+void Link::finishRunningWrite() {
+    const bool inTick = std::exchange(inTick_, true);
+    while (work_ == Work::Chain || work_ == Work::Single) {
+        if (work_ == Work::Chain)
+            chainStep();
+        else
+            OneData_write();
+    }
+    inTick_ = inTick;
+}
+
 bool Link::OneData_write() {
     if (work_ != Work::Single) {
         const LineRequest* head = takeHead([](qint16 st) { return st == Com_WriteOne; });
@@ -75,6 +100,13 @@ bool Link::OneData_write() {
     switch (cursorStep()) {
     case CursorStep::Going: return false;
     case CursorStep::DeviceClosed:
+        // The write never went out: the item shows nothing as the
+        // controller's until it is read, unless a later write of it waits.
+        if (cursor_.frame().kind == FrameKind::SingleWrite && running().code != QLatin1String(kAlarmCommandCode) &&
+            !writePending(ch, running().item))
+            s_.Monitor_Data.Untaken(ch, running().item) = true;
+        wantReRead(ch);
+        break;
     case CursorStep::Cut: wantReRead(ch); break;
     case CursorStep::Ended: break;
     }
@@ -96,8 +128,6 @@ bool Link::chainStep() {
         if (!head) return true;
         const int ch = head->ch;
         const bool selected = head->state == Com_WriteSelect;
-        chainValues_ = head->values;
-        if (chainValues_.size() != std::size_t(kItems)) chainValues_ = channelRow(s_, ch);
         std::vector<CursorFrame> frames;
         const FrameKind kind = selected ? FrameKind::SelectWrite : FrameKind::ChainWrite;
         if (s_.NoConnect(ch) == 0) {

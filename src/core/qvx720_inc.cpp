@@ -57,6 +57,10 @@ void WriteRequest::headDone() {
     showHead();
 }
 
+void WriteRequest::answered(int ch) {
+    if (Line_Queue.reReadWanted(ch)) ask(LineRequest::reReadOf(ch));
+}
+
 void WriteRequest::showHead() {
     const bool serving = Com_State == Com_Monitor || Com_State == Com_WriteOne || Com_State == Com_WriteAll ||
                          Com_State == Com_WriteSelect || Com_State == Com_ReRead;
@@ -89,6 +93,8 @@ void queueSingleWrite(QVX720_INC& s, int ch, int k, bool reRead) {
     r.item = static_cast<qint16>(k);
     r.value = s.ParaData(ch, k);
     r.reRead = reRead;
+    // Until its read-back answers, the item shows the value asked.
+    s.Monitor_Data.Untaken(ch, k) = false;
     askLineWork(s, std::move(r));
 }
 

@@ -160,6 +160,9 @@ struct WriteRequest {
     void ask(LineRequest r);
     // The head's work has ended: the next request shows in the slot.
     void headDone();
+    // Channel ch answered: the re-read it wants (Line_Queue.reReadWanted)
+    // is queued.
+    void answered(int ch);
     // Shows the head in the slot, unless the link is in its start-up scan or
     // its retry state (then the work waits for monitoring).
     void showHead();
@@ -283,8 +286,8 @@ int itemOfCode(const QString& code);
 void fillParaAddr(QVX720_INC& s);
 
 // Queues a single write of item k of channel ch with the value ParaData holds
-// now, behind what was asked before it; a single write of the same channel
-// and item not yet sent gives way to it (the later value wins, at the end).
+// now, behind what was asked before it (an earlier write of the item goes
+// out too, first); until its read-back answers the item shows that value.
 // reRead: the channel's settings are read again once it is done.
 void queueSingleWrite(QVX720_INC& s, int ch, int k, bool reRead = false);
 // Queues a re-read of channel ch's settings.

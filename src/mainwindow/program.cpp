@@ -108,8 +108,10 @@ void Program::Main() {
         if (options_.initialTimeoutMs > 0) com->Comm_SetTimeOut(options_.initialTimeoutMs);
         // A tick can make many transactions (the start-up scan) without
         // returning to the event loop: an exit signal is seen between them.
+        // Not inside a write, whose tick is one transaction: the exit would
+        // cut that frame off to finish the chain from inside it.
         com->setBeforeTransaction([this] {
-            if (exitSignals_) exitSignals_->dispatchPending();
+            if (exitSignals_ && !(link_ && link_->writeRunning())) exitSignals_->dispatchPending();
         });
     }
     window_->Option1[0]->setChecked(true);
@@ -141,9 +143,13 @@ void Program::Main() {
     // Line work queued while the link sleeps (nothing to poll) is taken at
     // once, after the run loop has gone idle for a moment: a chain of writes
     // holds it for a second or two, and the windows must have repainted
-    // what the closed dialogs covered before it starts.
+    // what the closed dialogs covered before it starts. What was asked
+    // shows at once: line work under way (a slow re-read) holds the poll's
+    // refresh back for many steps.
     state_.Link_Wake = [this] {
-        if (!ending_) paceLinkTimer(kSettleMs);
+        if (ending_) return;
+        paceLinkTimer(kSettleMs);
+        window_->refreshSelectionNow();
     };
     window_->setUnloadHandler([this](bool& cancel) { Form_Unload(cancel); });
     window_->setShutDownHandler([this] { endProgram(ExitSave::Nothing); });
@@ -260,6 +266,11 @@ void Program::runExitSteps(ExitSave save, const QByteArray& say) {
     ending_ = true;
     window_->End_flg = true;
     window_->Timer4->stop();
+    // No controller is left half-written: what waits is not sent, and the
+    // write under way finishes its controller (a chain of 53 items takes
+    // about a second at 19200 baud).
+    state_.Write_Request.Line_Queue.dropWaiting();
+    if (link_) link_->finishRunningWrite();
     const bool saved = save == ExitSave::Nothing || saveOnExit();
     if (QVX720Com* com = window_->comm()) com->Comm_PortClose();
     // Only now a word on the error output: it may be a pipe whose reader has

@@ -76,7 +76,8 @@ private:
     // The exit's save of the settings; false when the store could not be written.
     bool saveOnExit();
     enum class ExitSave { Nothing, Settings };
-    // The exit steps of every way out, once: the link stops, the settings are
+    // The exit steps of every way out, once: the link stops (what waits for
+    // the line is dropped, a write under way finishes), the settings are
     // saved when asked, the port closes (its lock file goes), and only then
     // is anything said (the signal, a failed save) on the error output; then
     // the process ends. signal: the exit signal that ended it, or 0.

@@ -152,10 +152,10 @@ TEST(Buttons, RowWithoutPageKeepsSetCh) {
 
 // ------------------------------------------------------------------ request slot
 
-TEST(RequestSlot, SingleWritesWaitInOrderAndTheLaterValueWins) {
-    // Items asked while the link is busy: each goes out once, in the order
-    // asked; an item asked again removes the older value not yet sent, the
-    // slot's too, and goes out in the place of the later request.
+TEST(RequestSlot, SingleWritesAllGoOutInTheOrderAsked) {
+    // Items asked while the link is busy, some twice: every one goes out in
+    // the order asked, none removed; while a later write of an item waits,
+    // the item shows the last value asked, whatever an earlier read-back brings.
     test::LinkRig r;
     r.markPresent({1, 2});
     r.s.Write_Request.Com_State = Com_Monitor;
@@ -168,13 +168,18 @@ TEST(RequestSlot, SingleWritesWaitInOrderAndTheLaterValueWins) {
     ask(1, 12, 7);
     ask(2, 12, 8);
     ask(1, 10, 9);
-    EXPECT_EQ(r.s.Write_Request.Line_Queue.size(), 3u);  // bounded: one per channel and item
-    r.tickUntil([&] { return r.s.Write_Request.Com_State == Com_Monitor && !r.link.lineWorkRunning(); });
+    EXPECT_EQ(r.s.Write_Request.Line_Queue.size(), 5u);
+    for (int tick = 0; tick < 40 && (r.s.Write_Request.Com_State != Com_Monitor || r.link.lineWorkRunning()); ++tick) {
+        r.link.Timer4_Timer();
+        EXPECT_EQ(r.s.ParaData(1, 10), 9) << tick;
+        EXPECT_EQ(r.s.ParaData(2, 12), 8) << tick;
+    }
     std::vector<std::string> writes;
     for (const auto& k : r.keys())
         if (k.find(" P ") != std::string::npos) writes.push_back(k);
-    EXPECT_EQ(writes, (std::vector<std::string>{"1 P 0004 0007", "2 P 0004 0008", "1 P 0001 0009"}));
-    EXPECT_EQ(r.s.ParaData(2, 12), 8);
+    EXPECT_EQ(writes, (std::vector<std::string>{"1 P 0001 0005", "2 P 0004 0006", "1 P 0004 0007", "2 P 0004 0008",
+                                                "1 P 0001 0009"}));
+    EXPECT_TRUE(r.s.Write_Request.Line_Queue.empty());
 }
 
 TEST(RequestSlot, SingleWriteNeverDisplacesAPendingChain) {

@@ -1,5 +1,5 @@
-// The queue of waiting line work on its own: its order, the later value, the
-// re-read asked twice, and what is still to be written.
+// The queue of waiting line work on its own: its order, the re-read asked
+// twice, what is still to be written, and what the end of the program drops.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +14,10 @@ namespace {
 
 // "W1/10=5" a single write of item 10 to channel 1 (value 5, "r": with its
 // re-read), "A1" a write-all chain, "S1" a write-selected one, "R1" a
-// re-read, "start" the head begins.
+// re-read, "start" the head begins, "drop" the end of the program.
 void apply(LineQueue& q, const std::string& op) {
     if (op == "start") return q.startHead();
+    if (op == "drop") return q.dropWaiting();
     LineRequest r;
     r.ch = qint16(std::stoi(op.substr(1)));
     switch (op[0]) {
@@ -53,19 +54,19 @@ std::string shown(const LineQueue& q) {
 
 }  // namespace
 
-TEST(LineQueue, OrderLaterValueAndReReads) {
+TEST(LineQueue, OrderAndReReads) {
     const struct {
         const char* name;
         std::vector<std::string> ops;
         const char* queue;
     } table[] = {
         {"every kind in the order asked", {"W1/10=5", "A2", "R3", "S4", "W5/12=1"}, "W1/10=5 A2 R3 S4 W5/12=1"},
-        {"a later value goes at the end, the earlier gone",
-         {"W1/10=500", "W1/29=2000r", "W1/10=1500"}, "W1/29=2000r W1/10=1500"},
-        {"the head not yet started gives way too", {"W1/10=5", "A2", "W1/10=9"}, "A2 W1/10=9"},
+        {"an item asked again: both go, in the order asked",
+         {"W1/29=2000r", "W1/10=1500", "W1/29=1800r"}, "W1/29=2000r W1/10=1500 W1/29=1800r"},
+        {"the same value twice goes twice", {"W1/10=5", "A2", "W1/10=5"}, "W1/10=5 A2 W1/10=5"},
         {"the head under way stays", {"W1/10=5", "start", "W1/10=9"}, "W1/10=5 W1/10=9"},
-        {"another item or channel stays", {"W1/10=5", "W2/10=6", "W1/12=7"}, "W1/10=5 W2/10=6 W1/12=7"},
-        {"the re-read of the removed write is kept", {"W1/29=5r", "W1/29=6"}, "W1/29=6r"},
+        {"the end drops what has not started", {"W1/10=5", "R2", "A3", "drop"}, ""},
+        {"the end keeps the head under way", {"A3", "start", "W1/10=5", "R3", "drop"}, "A3"},
         {"a chain of the channel is not a later value", {"A1", "W1/10=5", "A1"}, "A1 W1/10=5 A1"},
         {"a re-read asked twice waits once", {"R1", "W2/10=5", "R1"}, "R1 W2/10=5"},
         {"a write of the channel behind it: read again after it", {"R1", "W1/10=5", "R1"}, "R1 W1/10=5 R1"},

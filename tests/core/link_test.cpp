@@ -1233,10 +1233,11 @@ TEST(Requests, AnAllChannelsLoadSendsTheFileAndTheOperatorsLaterValue) {
     }
 }
 
-// SV 500, scaling high 2000, SV 1500 on a controller at SV 100 and scaling
-// high 1000 that refuses an SV above its scaling high: asked during a re-read
-// of the channel, they leave it as they do with no line work under way.
-TEST(Requests, ALaterValueGoesOutAfterWhatWasAskedBeforeIt) {
+// Scaling high 2000, SV 1500, scaling high 1800 on a controller at SV 100
+// and scaling high 1000 that refuses an SV above its scaling high: asked
+// during a re-read of the channel, they go out as asked and leave it as they
+// do with no line work under way; meanwhile each item shows the last value asked.
+TEST(Requests, WritesAskedDuringLineWorkEndAsWithNone) {
     for (const bool busy : {false, true}) {
         LinkRig r;
         r.markPresent({1});
@@ -1253,17 +1254,79 @@ TEST(Requests, ALaterValueGoesOutAfterWhatWasAskedBeforeIt) {
             r.link.Timer4_Timer();
             ASSERT_TRUE(r.link.lineWorkRunning());
         }
-        const struct { int item; qint16 value; } asked[] = {{Item::SV, 500}, {Item::ScalingHigh, 2000}, {Item::SV, 1500}};
+        const struct { int item; qint16 value; } asked[] = {
+            {Item::ScalingHigh, 2000}, {Item::SV, 1500}, {Item::ScalingHigh, 1800}};
         for (const auto& a : asked) {
             r.s.ParaData(1, a.item) = a.value;
             queueSingleWrite(r.s, 1, a.item, numericSetsReRead(a.item));
             if (!busy) r.tickUntil(idle);
         }
-        r.tickUntil(idle);
+        for (int tick = 0; tick < 400 && !idle(); ++tick) {
+            r.link.Timer4_Timer();
+            if (idle()) break;
+            ASSERT_EQ(r.s.ParaData(1, Item::SV), 1500) << busy << " tick " << tick;
+            ASSERT_EQ(r.s.ParaData(1, Item::ScalingHigh), 1800) << busy << " tick " << tick;
+        }
+        std::vector<std::string> writes;
+        for (const auto& k : r.keys())
+            if (k.find(" P ") != std::string::npos) writes.push_back(k);
+        EXPECT_EQ(writes, (std::vector<std::string>{"1 P 0018 07D0", "1 P 0001 05DC", "1 P 0018 0708"})) << busy;
         EXPECT_EQ((r.bank.values[{1, "0001"}]), 1500) << busy;
-        EXPECT_EQ((r.bank.values[{1, "0018"}]), 2000) << busy;
+        EXPECT_EQ((r.bank.values[{1, "0018"}]), 1800) << busy;
         EXPECT_EQ(r.s.ParaData(1, Item::SV), 1500) << busy;
+        EXPECT_EQ(r.s.ParaData(1, Item::ScalingHigh), 1800) << busy;
+        EXPECT_TRUE(r.s.current(1, Item::SV)) << busy;
         EXPECT_TRUE(r.view.history.empty()) << busy;  // nothing refused
+    }
+}
+
+// SV writes asked with the device gone (at the write, or between the write
+// and its read-back): a write that never went out shows nothing as the
+// controller's; once the device is back, the channel's re-read brings what
+// the controller holds.
+TEST(Requests, AWriteTheDeviceDidNotSendShowsNothingAsTheControllers) {
+    const struct {
+        const char* name;
+        std::vector<qint16> asked;  // SV values asked one after another
+        int goneAt;                 // the frame that finds the device gone (0: the first write)
+        bool shown;                 // the last value asked shows as the controller's meanwhile
+        qint16 holds;               // what the controller holds then
+    } table[] = {
+        {"gone before the write", {500}, 0, false, 100},
+        {"gone before both writes", {500, 600}, 0, false, 100},
+        {"gone before the read-back", {500}, 1, true, 500},
+    };
+    for (const auto& row : table) {
+        LinkRig r;
+        r.markPresent({0, 1});
+        r.bank.values[{1, "0001"}] = 100;
+        r.s.ParaData(1, Item::SV) = 100;
+        WriteRequest& w = r.s.Write_Request;
+        int frames = 0;
+        r.bank.override_ = [&](const proto::Request& q) -> std::optional<std::string> {
+            if (proto::channelOfAddress(q.address) == 1 && q.item == "0001" && ++frames > row.goneAt) r.unplugged = true;
+            return std::nullopt;
+        };
+        if (row.goneAt == 0) r.unplugged = true;
+        for (qint16 v : row.asked) {
+            r.s.ParaData(1, Item::SV) = v;
+            queueSingleWrite(r.s, 1, Item::SV);
+        }
+        r.tickUntil([&] { return w.Line_Queue.empty() && !r.link.lineWorkRunning(); }, 50);
+        EXPECT_EQ((r.bank.values[{1, "0001"}]), row.holds) << row.name;
+        EXPECT_EQ(r.s.current(1, Item::SV), row.shown) << row.name;
+        EXPECT_EQ(Disp_Data(r.s, r.strings, Item::SV, 1).trimmed().isEmpty(), !row.shown) << row.name;
+        EXPECT_TRUE(r.link.reReadWanted(1)) << row.name;
+        // Back: the poll finds it and its re-read shows what it holds.
+        r.unplugged = false;
+        r.bank.override_ = nullptr;
+        for (int tick = 0; tick < 400 && r.link.reReadWanted(1); ++tick) {
+            r.now += std::max<qint64>(1, r.link.msUntilNextTick());
+            r.link.Timer4_Timer();
+        }
+        EXPECT_FALSE(r.link.reReadWanted(1)) << row.name;
+        EXPECT_TRUE(r.s.current(1, Item::SV)) << row.name;
+        EXPECT_EQ(r.s.ParaData(1, Item::SV), row.holds) << row.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include <QDir>
 
 #include <csignal>
+#include <map>
 #include <set>
 #include <atomic>
 #include <thread>
@@ -26,7 +28,9 @@
 #include "faults.h"
 #include "opuningdisp.h"
 #include "program.h"
+#include "protocol.h"
 #include "setting_disp.h"
+#include "setting_entry.h"
 #include "value_format.h"
 #include "realistic_mix.h"
 #include "sim_transport.h"
@@ -261,6 +265,86 @@ TEST(Program, ExitSavesFirstThenAsks) {
     EXPECT_TRUE(w.End_flg);
     EXPECT_FALSE(w.Timer4->isActive());
     EXPECT_FALSE(w.comm()->isOpen());
+}
+
+// A transfer to four controllers ended in the middle of the third one's
+// chain, by File > End, by closing the window or by SIGTERM: the chain under
+// way finishes its controller before the exit steps, the one not yet begun is
+// not sent, and nothing goes out after the end.
+TEST(Program, AnEndDuringATransferLeavesEachControllerAllOfItsChainOrNone) {
+    // The line as the bank sees it: write frames per channel; the end comes
+    // at the fifth write to channel 2.
+    struct CountingLine final : Transport {
+        std::unique_ptr<Transport> line;
+        std::map<int, int>* writes;
+        std::function<void()>* atFifth;
+        bool open(int baud) override { return line->open(baud); }
+        void close() override { line->close(); }
+        bool isOpen() const override { return line->isOpen(); }
+        bool send(const QByteArray& bytes) override {
+            const std::string_view frame(bytes.constData(), std::size_t(bytes.size()));
+            const auto decoded = proto::decodeRequest(frame.substr(0, proto::requestFrameLength(frame).value_or(0)));
+            const int ch = proto::channelOfAddress(decoded.request.address);
+            const bool setting = decoded.request.command == 'P' && decoded.request.item != "0000";  // not a command
+            if (setting && ++(*writes)[ch] == 5 && ch == 2 && *atFifth) (*atFifth)();
+            return line->send(bytes);
+        }
+        QByteArray receive(int ms) override { return line->receive(ms); }
+        void discardInput() override { line->discardInput(); }
+    };
+    enum End { Menu, Close, Signal };
+    for (const End end : {Menu, Close, Signal}) {
+        Rig r({0, 1, 2, 3});
+        std::map<int, int> writes;
+        std::function<void()> atFifth;
+        const auto bankLine = r.o.simulatedLine;
+        r.o.simulatedLine = [&, bankLine] {
+            auto counted = std::make_unique<CountingLine>();
+            counted->line = bankLine();
+            counted->writes = &writes;
+            counted->atFifth = &atFifth;
+            return counted;
+        };
+        r.program = std::make_unique<Program>(r.o, numberedTable(), r.ui);
+        r.program->watchExitSignals();
+        r.program->Main();
+        ASSERT_TRUE(r.runUntil([&] { return r.s().Write_Request.Com_State == Com_Monitor; })) << end;
+        MainDisp& w = r.program->window();
+        r.ui.answers = {UiSeam::Answer::Yes};
+        atFifth = [&] {
+            switch (end) {
+            case Menu: QTimer::singleShot(0, &w, [&w] { w.mnuEnd_Click(); }); break;
+            case Close: QTimer::singleShot(0, &w, [&w] { w.close(); }); break;
+            case Signal: ::raise(SIGTERM); break;
+            }
+        };
+        ASSERT_EQ(queueTransfer(r.s(), Com_WriteAll), 4) << end;
+        ASSERT_TRUE(r.runUntil([&] { return r.ui.ends == 1; }, 20000)) << end;
+        r.runUntil([] { return false; }, 100);  // nothing more goes out
+        const int chain = int(kWriteAllChain.size());
+        EXPECT_EQ(writes, (std::map<int, int>{{0, chain}, {1, chain}, {2, chain}})) << end;
+        EXPECT_FALSE(w.comm()->isOpen()) << end;
+    }
+}
+
+// A value given while line work holds the poll back (a re-read waits) shows
+// on the setting display at once, not when the line work has ended.
+TEST(Program, AValueGivenShowsAtOnceWhileLineWorkWaits) {
+    Rig r({0});
+    r.start();
+    ASSERT_TRUE(r.runUntil([&] { return r.s().Write_Request.Com_State == Com_Monitor; }));
+    MainDisp& w = r.program->window();
+    w.SSTab2->setCurrentIndex(2);
+    w.Select_Command->setCurrentRow(0);  // the SV
+    ASSERT_EQ(r.s().Edit_Context.Set_Item, Item::SV);
+    queueReRead(r.s(), 0);
+    EditTarget t;
+    t.item = Item::SV;
+    t.channel = 0;
+    const qint16 asked = qint16(r.s().ParaData(0, Item::SV) + 37);
+    storeNumeric(r.s(), r.program->store(), t, asked);
+    EXPECT_EQ(w.Setdata_Para[0]->text(), Disp_Data(r.s(), r.program->strings(), Item::SV, 0));
+    EXPECT_EQ(r.s().ParaData(0, Item::SV), asked);
 }
 
 TEST(Program, FoldersAndSettingsThatCannotBeWrittenAreToldOnce) {
