@@ -2,6 +2,7 @@
 #include "line_watch.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
 
@@ -18,7 +19,6 @@ void LineWatch::told(const Exchange& x) {
     }
     if (x.answered) {
         ever_[c] = true;
-        heard_[c] = true;
         missed_[c] = false;
         answeredAt_[c] = seq_;
         probeMisses_[c] = 0;
@@ -32,12 +32,10 @@ void LineWatch::told(const Exchange& x) {
     missed_[c] = true;
     if (x.ask == Ask::Probe) {
         ++probeMisses_[c];
-        if (!anyAnswered()) {
-            // Nobody has answered yet: nothing can tell the line.
-            verdicts_.empty.push_back(x.ch);
-            return;
-        }
-        unsure_.push_back(x.ch);
+        // Before anybody has answered nothing tells the line: such probes
+        // are made again once one has.
+        if (!anyAnswered()) runBlind_ = true;
+        if (std::find(unsure_.begin(), unsure_.end(), x.ch) == unsure_.end()) unsure_.push_back(x.ch);
         unsureMs_ += x.ms;
         if (line_ == LineIs::Silent) return;
         // An address nobody answered from, or a controller known to be
@@ -78,12 +76,22 @@ int LineWatch::checkTarget() const {
             if (ever_[c] && (best < 0 || key(c) < key(std::size_t(best)))) best = int(c);
         return best;
     }
-    // The last to answer that has not missed since; with none, one that
-    // missed in this run, itself, once: its answer says the line answers.
+    // One that has not missed, as far in address from those that missed in
+    // this run as there is (controllers switched off together are mostly
+    // neighbours), the last to answer of those; with none, one that missed
+    // in this run, itself, once: its answer says the line answers.
+    std::vector<int> run;
+    for (std::size_t c = 0; c < inRun_.size(); ++c)
+        if (inRun_[c]) run.push_back(int(c));
+    const auto key = [&](std::size_t c) {
+        int distance = kAddresses;
+        for (int r : run) distance = std::min(distance, std::abs(int(c) - r));
+        return std::pair(distance, answeredAt_[c]);
+    };
     for (const bool ownMiss : {false, true}) {
         for (std::size_t c = 0; c < ever_.size(); ++c) {
             const bool askable = ownMiss ? inRun_[c] && !askedInRun_[c] : !missed_[c];
-            if (ever_[c] && askable && (best < 0 || answeredAt_[c] > answeredAt_[std::size_t(best)])) best = int(c);
+            if (ever_[c] && askable && (best < 0 || key(c) > key(std::size_t(best)))) best = int(c);
         }
         if (best >= 0) return best;
     }
@@ -95,6 +103,7 @@ void LineWatch::endRun() {
     askedInRun_.fill(false);
     runControllers_ = 0;
     runWentOut_ = false;
+    runBlind_ = false;
     checkWanted_ = false;
     unsure_.clear();
     unsureMs_ = 0;
@@ -102,7 +111,7 @@ void LineWatch::endRun() {
 
 void LineWatch::lineAnswered() {
     for (int a : unsure_) {
-        const bool again = runWentOut_ || (ever_[std::size_t(a)] && probeMisses_[std::size_t(a)] < kProbeTries);
+        const bool again = runWentOut_ || ((runBlind_ || ever_[std::size_t(a)]) && probeMisses_[std::size_t(a)] < kProbeTries);
         (again ? verdicts_.again : verdicts_.empty).push_back(a);
     }
     endRun();
@@ -116,7 +125,6 @@ void LineWatch::lineAnswered() {
 void LineWatch::lineOut() {
     ++outages_;
     pvCurrent_.fill(false);
-    heard_.fill(false);
 }
 
 void LineWatch::goSilent(qint64 at) {
@@ -151,7 +159,14 @@ void LineWatch::scanStarts() {
 }
 
 void LineWatch::decideProbes(qint64 at) {
-    if (!unsure_.empty() && line_ == LineIs::Answering && !checkWanted_) wantCheck(at);
+    if (unsure_.empty() || line_ != LineIs::Answering || checkWanted_) return;
+    if (anyAnswered()) {
+        wantCheck(at);
+        return;
+    }
+    // Nobody has answered the whole scan: nothing is there to wait for.
+    verdicts_.empty.insert(verdicts_.empty.end(), unsure_.begin(), unsure_.end());
+    endRun();
 }
 
 LineWatch::ProbeVerdicts LineWatch::takeProbeVerdicts() { return std::exchange(verdicts_, {}); }

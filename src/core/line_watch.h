@@ -10,10 +10,10 @@
 // - Any reply shows the line answering; it ends a silence and whatever run
 //   of unanswered frames came before it.
 // - A miss of a controller that was answering is decided by a check: a PV
-//   read of another controller that has answered, the one that answered
-//   last first. The line is taken for silent once the run of unanswered
-//   frames holds misses of kSilentAfter controllers, or nobody is left to
-//   ask; a controller switched off together with its checker is not enough.
+//   read of another controller that has answered, as far in address from
+//   those that missed as there is. The line is taken for silent once the run
+//   of unanswered frames holds misses of kSilentAfter controllers, or nobody
+//   is left to ask; neighbours switched off together are not enough.
 //   A controller already known to be silent (it missed while the line
 //   answered, and has not answered since) needs no new check.
 // - A controller that has missed shows and logs no measured value until it
@@ -40,7 +40,7 @@ class LineWatch {
 public:
     static constexpr int kAddresses = 95;
     // Distinct controllers whose misses in one run make the line silent.
-    static constexpr int kSilentAfter = 3;
+    static constexpr int kSilentAfter = 4;
     // Misses of its probe, with the line answering around them, before the
     // address of a controller that has answered counts as empty.
     static constexpr int kProbeTries = 2;
@@ -79,10 +79,6 @@ public:
     bool missedSince(int ch) const { return missed_.at(std::size_t(ch)); }
     // Has answered at least once.
     bool hasAnswered(int ch) const { return ever_.at(std::size_t(ch)); }
-    // Its measured values may show: it has answered since the last outage
-    // and not missed since. While the line is out, or a miss waits for its
-    // check, the panels keep what they showed.
-    bool showsMeasured(int ch) const { return heard_.at(std::size_t(ch)) && !missed_.at(std::size_t(ch)); }
     // Its PV was read since the last outage and its clear command, and it
     // has not missed since.
     bool pvCurrent(int ch) const { return pvCurrent_.at(std::size_t(ch)); }
@@ -125,7 +121,6 @@ private:
     Flags ever_{};
     Flags missed_{};
     Flags pvCurrent_{};
-    Flags heard_{};  // answered since the last outage
     std::array<quint64, kAddresses> answeredAt_{};
     std::array<quint64, kAddresses> askedAt_{};
     std::array<int, kAddresses> probeMisses_{};
@@ -135,6 +130,7 @@ private:
     Flags askedInRun_{};
     int runControllers_ = 0;
     bool runWentOut_ = false;
+    bool runBlind_ = false;  // began before anybody had answered
     bool checkWanted_ = false;
     std::vector<int> unsure_;
     qint64 unsureMs_ = 0;

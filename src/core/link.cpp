@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <utility>
 
 #include "link_internal.h"
 #include "preferences.h"
@@ -301,8 +302,11 @@ void Link::showLine() {
     // While the line is out the panels keep their last values; a miss that
     // waits for its check shows once the check has answered.
     if (out || watch.checkWanted()) return;
+    // Once it answers after an outage, what was measured before it shows no
+    // more, nor what a controller measured before it missed.
+    const bool afterOutage = std::exchange(shownOutages_, watch.outages()) != watch.outages();
     for (int ch = 0; ch < kChannels; ++ch)
-        if (!watch.showsMeasured(ch) && s_.NoConnect(ch) == 0) silentItself(ch);
+        if ((afterOutage || watch.missedSince(ch)) && s_.NoConnect(ch) == 0) silentItself(ch);
 }
 
 void Link::silentItself(int ch) {

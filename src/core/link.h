@@ -296,6 +296,8 @@ private:
     std::array<bool, kChannels> probeDamaged_{};  // answered the probe with a damaged reply
     // Addresses to probe again, first: the line went out around their probes.
     std::deque<int> reprobe_;
+    // The last absent address probed again while the line is silent after the walk.
+    int silentProbeNext_ = 0;
     // A frame of a scan's read that went unanswered waits for the line's
     // verdict: sent again if the line went out (the miss counts against
     // nobody), else what it came to stands.
@@ -306,6 +308,8 @@ private:
         quint64 outages = 0;
     };
     HeldFrame held_;
+    // The outages the panels have been emptied for.
+    quint64 shownOutages_ = 0;
     // Transactions so far; the last got a reply, and what it took.
     quint64 transactions_ = 0;
     bool lastHeard_ = false;

@@ -103,6 +103,12 @@ Link::ScanStep Link::readStep() {
 
 Link::ScanStep Link::silentScanStep() {
     LineWatch& watch = s_.Line_Watch;
+    // Every address judged: nothing waits for the line's answer, and the
+    // poll asks it from here on.
+    if (scanNext_ >= kChannels && work_ != Work::Scan && !held_.on && reprobe_.empty() && !watch.probesUndecided()) {
+        scanNext_ = 0;
+        return ScanStep::Done;
+    }
     const qint64 start = com_.clockMs();
     ScanStep result = ScanStep::Going;
     if (!watch.mayProbeInSilence(start, com_.timeOut())) {
@@ -116,11 +122,17 @@ Link::ScanStep Link::silentScanStep() {
         result = afterScanFrame(cursor_.channel(), held_.step);
     } else if (work_ == Work::Scan) {
         result = readStep();
-    } else if (scanNext_ < kChannels) {
-        result = probeStep();
     } else {
-        checkLine();
-        return deviceWasClosed() ? ScanStep::DeviceClosed : ScanStep::Going;
+        if (scanNext_ >= kChannels) {
+            // The walk is over: the absent addresses in turn, for a controller
+            // that was off at its probe.
+            for (int n = 0; n < kChannels; ++n) {
+                silentProbeNext_ = (silentProbeNext_ + 1) % kChannels;
+                if (s_.NoConnect(silentProbeNext_) != 0) break;
+            }
+            reprobe_.push_front(silentProbeNext_);
+        }
+        result = probeStep();
     }
     watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
     return result;
@@ -175,6 +187,8 @@ Link::ScanStep Link::probeStep() {
         return nextScanAddress(!again);
     }
     m.Connect_Code(ch) = Hex4_Value(com_.Comm_GetData(probe, 1));
+    // What it measures shows once its poll has read it.
+    m.Unread(ch) |= Unread::Monitored;
     wordsUnread_[std::size_t(ch)] = true;
     readFromWalk_ = !again;
     startWork(Work::Scan, ch, scanFrames());
@@ -299,11 +313,24 @@ void Link::mnuClear_Click() {
 void Link::dataClearStep() {
     LineWatch& watch = s_.Line_Watch;
     if (clear_ == ClearPhase::Commands) {
-        // A silent line hears no clear command: checks until it answers.
+        // A silent line hears no clear command: checks until it answers;
+        // now and then the next command goes, as the scan probes in a
+        // silence, for every controller asked may be off.
         if (watch.line() == LineIs::Silent) {
-            checkLine();
-            view_.SelectDispItem();
-            return;
+            if (!watch.mayProbeInSilence(com_.clockMs(), com_.timeOut())) {
+                checkLine();
+                view_.SelectDispItem();
+                return;
+            }
+            const qint64 start = com_.clockMs();
+            if (std::exchange(clearMissed_, false)) ++clearNext_;  // taken as its own miss
+            while (clearNext_ < kChannels && s_.NoConnect(clearNext_) != 0) ++clearNext_;
+            if (clearNext_ < kChannels) sendClearCommand(clearNext_);
+            watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
+            if (clearNext_ < kChannels || clearMissed_) {
+                view_.SelectDispItem();
+                return;
+            }
         }
         // An unanswered clear command: the controller's own miss moves on
         // (it gets none); one the line lost goes again.

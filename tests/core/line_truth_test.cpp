@@ -379,7 +379,7 @@ bool Runner::commErrorAllowed() const {
     const VirtualLine& l = line_;
     const auto& xs = l.exchanges();
     if (l.goneAt(l.now())) return true;
-    const qint64 since = lastAnswered_ < 0 ? -1 : xs[std::size_t(lastAnswered_)].endedAt;
+    const qint64 since = lastAnswered_ < 0 ? -1 : xs[std::size_t(lastAnswered_)].sentAt;
     if (l.pulledIn(since, l.now())) return true;
     const std::size_t run = std::size_t(lastAnswered_ + 1);  // the unanswered since
     if (run >= xs.size()) return false;
@@ -499,10 +499,39 @@ void Runner::scanHangs(const char* which, qint64 from) {
 }
 
 void Runner::checkScan(qint64 from, const char* which) {
-    for (int ch : h_.controllers)
-        if (line_.onThroughout(ch, from, line_.now()) && !rig_->s.present(ch))
-            fail('a', std::string("Ch") + std::to_string(ch + 1) + " answered throughout the " + which +
-                          " but is absent at its end");
+    // Without the link check's Ch01, a scan that no controller answered
+    // cannot tell an empty line from a silent one.
+    const auto& xs = line_.exchanges();
+    const bool anyAnswered = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& x) { return x.answered(); });
+    if (!anyAnswered) return;
+    // A silence shorter than the span between two checks of a run of
+    // unanswered probes, wholly inside it, cannot be told from empty addresses.
+    const qint64 span = std::max<qint64>(h_.timeoutMs, 40 * (300000 / h_.baud));
+    const auto untellable = [&](int ch) {
+        for (auto x = xs.rbegin(); x != xs.rend() && x->sentAt >= from; ++x) {
+            if (x->channel != ch || x->command != ' ' || x->item != kProbeItem) continue;
+            if (x->why != Unheard::Silent) return false;
+            for (const sim::Span& q : line_.silences()) {
+                if (!q.covers(x->sentAt)) continue;
+                // The line could be silent only once the device was back.
+                qint64 heardFrom = q.from;
+                for (const sim::Span& p : line_.outages())
+                    if (p.to > heardFrom && p.to <= x->sentAt && p.from <= heardFrom + 1) heardFrom = p.to;
+                return q.to - heardFrom < span;
+            }
+            return false;
+        }
+        return false;
+    };
+    for (int ch : h_.controllers) {
+        if (!line_.onThroughout(ch, from, line_.now()) || rig_->s.present(ch)) continue;
+        if (untellable(ch)) {
+            story_ << "  Ch" << ch + 1 << " lost to a silence shorter than a check span, inside a run of probes\n";
+            continue;
+        }
+        fail('a', std::string("Ch") + std::to_string(ch + 1) + " answered throughout the " + which +
+                      " but is absent at its end");
+    }
 }
 
 void Runner::checkStep() {

@@ -72,16 +72,16 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
         std::vector<int> missed;
         std::vector<int> recordable;
     } table[] = {
-        {"a miss asks the last to answer", "v0 v1 v2 m2", LineIs::Answering, 1, {2}, {0, 1}},
-        {"its check answers: the miss was its own", "v0 v1 v2 m2 c1", LineIs::Answering, -1, {2}, {0, 1}},
-        {"off with its checker: the next is asked", "v0 v1 v2 m2 x1", LineIs::Answering, 0, {1, 2}, {0}},
-        {"three that answered miss in a row: silent", "v0 v1 v2 v3 m3 x2 x1", LineIs::Silent, -1, {1, 2, 3}, {}},
+        {"a miss asks the farthest, the last to answer first", "v0 v1 v2 v4 m2", LineIs::Answering, 4, {2}, {0, 1, 4}},
+        {"its check answers: the miss was its own", "v0 v1 v2 m2 c0", LineIs::Answering, -1, {2}, {0, 1}},
+        {"off with its checker: the next is asked", "v0 v1 v2 v3 m2 x0", LineIs::Answering, 3, {0, 2}, {1, 3}},
+        {"four that answered miss in a row: silent", "v0 v1 v2 v3 v4 m3 x0 x1 x4", LineIs::Silent, -1, {0, 1, 3, 4}, {}},
         {"known silent: no new check", "v0 v1 m1 c0 v0 m1", LineIs::Answering, -1, {1}, {0}},
         {"alone: it is asked itself, once", "v5 m5", LineIs::Answering, 5, {5}, {}},
         {"alone and unanswered: silent", "v5 m5 x5", LineIs::Silent, -1, {5}, {}},
-        {"a reply ends the silence; the rest stay missed until read", "v0 v1 v2 m2 x1 x0 m1 a1",
+        {"a reply ends the silence; the rest stay missed until read", "v0 v1 v2 m2 x0 x1 x2 m1 a1",
          LineIs::Answering, -1, {0, 2}, {}},
-        {"read after the silence", "v0 v1 v2 m2 x1 x0 v0", LineIs::Answering, -1, {1, 2}, {0}},
+        {"read after the silence", "v0 v1 v2 m2 x0 x1 x2 v0", LineIs::Answering, -1, {1, 2}, {0}},
         {"the device gone: nothing current", "v0 v1 g", LineIs::Gone, -1, {}, {}},
         {"the device back: a frame goes out", "v0 v1 g v1", LineIs::Answering, -1, {}, {1}},
         {"a miss on the device's return is checked", "v0 v1 g m1", LineIs::Answering, 0, {1}, {}},
@@ -97,7 +97,7 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
 
 TEST(LineWatch, SilentChecksTakeTurnsThoseAnsweringFirst) {
     // 3 had missed on its own before the silence: asked last.
-    LineWatch w = run("v0 v1 v2 v3 v4 m3 c4 m4 x2 x1");
+    LineWatch w = run("v0 v1 v2 v3 v4 m3 c0 m4 x0 x1 x2");
     ASSERT_EQ(w.line(), LineIs::Silent);
     std::vector<int> asked;
     for (int n = 0; n < 5; ++n) {
@@ -119,11 +119,12 @@ TEST(LineWatch, AProbeMakesItsAddressEmptyOnlyWithTheLineAnsweringAroundIt) {
         {"answered after the run", "a0 p5 p6 q7", {5, 6}, {}, false},
         {"a run of a span is checked", "a0 p5 p6 p7 c0", {5, 6, 7}, {}, false},
         {"the check unanswered: the run goes again", "a0 p5 p6 p7 x0 c0", {}, {5, 6, 7}, false},
-        {"probed in the silence: again", "a0 a1 a2 m2 x1 x0 p8 p9 a0", {}, {8, 9}, false},
+        {"probed in the silence: again", "a0 a1 a2 m2 x0 x1 x2 p8 p9 a0", {}, {8, 9}, false},
         {"a controller's probe: checked at once, probed again", "a0 a3 p3 c0", {}, {3}, false},
         {"... and empty at its second miss", "a0 a3 p3 c0 p3 d c0", {3}, {3}, false},
         {"its first probe in a silence", "a0 p0 x0 c0", {}, {0}, false},
-        {"nobody has answered yet: empty at once", "p1 p2", {1, 2}, {}, false},
+        {"before anybody answered: probed again once one has", "p1 p2 q3", {}, {1, 2}, false},
+        {"... and empty at the second miss", "p1 p2 q3 p1 p2 q4", {1, 2}, {1, 2}, false},
         {"the device gone under the run: again", "a0 p5 g", {}, {5}, false},
         {"the last probes wait for their verdict", "a0 p5", {}, {}, true},
     };

@@ -261,14 +261,16 @@ TEST(Scan, FrameTranscriptOfOnePresentChannel) {
     }
     EXPECT_GT(checks, 0);
     EXPECT_LE(checks, 94 * r.com.timeOut() / 1000 + 1);  // no more than one a second of probes at 9600 baud
-    // channel 0 probe, then channel 1's sequence, then probes of 2..94
-    ASSERT_EQ(k.size(), 95u + 5 + 54);
+    // channel 0 probe, then channel 1's sequence, channel 0 probed again
+    // (before any reply its probe told nothing), then probes of 2..94
+    ASSERT_EQ(k.size(), 96u + 5 + 54);
     EXPECT_EQ(k[0], "0   0000");
     const std::vector<std::string> head = {"1   0000", "1   00A2", "1   00A1", "1 P 0000 9865", "1 a ", "1 q 0000 0000",
                                            "1   0001"};
     EXPECT_EQ(std::vector<std::string>(k.begin() + 1, k.begin() + 8), head);
     EXPECT_EQ(k[1 + 6 + 53], "1   0050");
-    EXPECT_EQ(k[1 + 6 + 54], "2   0000");
+    EXPECT_EQ(k[1 + 6 + 54], "0   0000");
+    EXPECT_EQ(k[1 + 6 + 55], "2   0000");
     EXPECT_EQ(r.s.NoConnect(1), 0);
     EXPECT_EQ(r.s.NoConnect(0), 1);
     EXPECT_EQ(r.s.Monitor_Data.Connect_Code(1), 0x0720);
@@ -1415,8 +1417,9 @@ TEST(SilentLine, AScanEndsWithEveryControllerThatIsThere) {
             const bool present = there.count(ch) > 0;
             EXPECT_EQ(r.s.NoConnect(ch), present ? 0 : 1) << row.name << ", ch " << ch;
             EXPECT_EQ(r.s.Monitor_Data.Connect_Code(ch) != 0, present) << row.name << ", ch " << ch;
-            // An empty address costs one time-out while the line answers.
-            if (!present) EXPECT_EQ(probesWhileAnswering[ch], 1) << row.name << ", ch " << ch;
+            // An empty address costs one time-out while the line answers;
+            // those probed before anybody answered, two.
+            if (!present) EXPECT_EQ(probesWhileAnswering[ch], ch < 5 && !row.rescan ? 2 : 1) << row.name << ", ch " << ch;
         }
         // The controllers probed in the silence are read whole.
         EXPECT_TRUE(r.s.current(7, Item::SV)) << row.name;
@@ -1598,14 +1601,12 @@ TEST(SilentController, ShowsNoMeasuredValueUntilItAnswers) {
     EXPECT_TRUE(r.view.commError);  // the line is silent: said
     EXPECT_TRUE(r.s.NoReply_flg);
     lineSilent = false;
-    r.link.Timer4_Timer();  // it answers again: those that missed show nothing until read again
+    r.link.Timer4_Timer();  // it answers again: what was measured before shows once read again
     EXPECT_FALSE(r.view.commError);
-    int whole = 0;
     for (int ch : {0, 1, 2}) {
-        whole += shown(ch) == all;
+        EXPECT_FALSE(r.s.current(ch, Item::PV)) << ch;
         EXPECT_TRUE(r.s.current(ch, Item::SV)) << ch;
     }
-    EXPECT_EQ(whole, 1);
     for (int n = 0; n < 3 * 7 * 2; ++n) r.link.Timer4_Timer();
     for (int ch : {0, 1, 2}) EXPECT_EQ(shown(ch), all) << ch;
 
