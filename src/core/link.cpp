@@ -1,7 +1,9 @@
-// The link's set-up, its tick and the transaction under every kind of line
-// work: one frame out, its reply judged, and the cursor that steps line work
-// of several frames. The poll, the scan and clear, and the writes each have
-// a file of their own beside this one.
+// The link's set-up and the logging resume of its start-up; its tick, the one
+// place that picks what goes out next; the transaction under every kind of
+// line work (one frame out, told to the line watch, its reply judged), the
+// line check and what the windows show of the line; and the cursor that steps
+// line work of several frames. The poll, the scan and clear, and the writes
+// each have a file of their own beside this one.
 #include "link.h"
 
 #include <QDateTime>
