@@ -28,6 +28,9 @@ void LineWatch::told(const Exchange& x) {
         return;
     }
     pvCurrent_[c] = false;
+    // A check unanswered: the line may have been out, whatever answers next;
+    // the run's probes are made again.
+    if (x.ask == Ask::Check) runWentOut_ = true;
     const bool knownSilent = missed_[c] && !inRun_[c];
     missed_[c] = true;
     if (x.ask == Ask::Probe) {

@@ -22,8 +22,8 @@
 //   line goes out (silent or the device gone); records hold it only while
 //   the line is not known to be out.
 // - An unanswered probe makes its address empty only once a reply shows the
-//   line answering and no outage came between them; a run of such probes
-//   is checked once it has lasted a check span. A probe of an address that
+//   line answering and no outage, nor an unanswered check, came between
+//   them; a run of such probes is checked once it has lasted a check span. A probe of an address that
 //   has answered before is checked at once and, while the line answers
 //   around it, probed a second time before its address counts as empty.
 #pragma once

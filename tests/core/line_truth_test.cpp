@@ -6,6 +6,7 @@
 // program is held against what the simulated line knows happened.
 //
 //   QVX720_TRUTH_HISTORIES=N   histories drawn (default 500)
+//   QVX720_TRUTH_FROM=S        the first seed drawn (default 1373503488)
 //   QVX720_TRUTH_SEED=S        that seed alone, with its story
 #include <gtest/gtest.h>
 
@@ -512,7 +513,7 @@ void Runner::checkScan(qint64 from, const char* which) {
             if (x->channel != ch || x->command != ' ' || x->item != kProbeItem) continue;
             if (x->why != Unheard::Silent) return false;
             for (const sim::Span& q : line_.silences()) {
-                if (!q.covers(x->sentAt)) continue;
+                if (!q.overlaps(x->sentAt, x->endedAt)) continue;
                 // The line could be silent only once the device was back.
                 qint64 heardFrom = q.from;
                 for (const sim::Span& p : line_.outages())
@@ -531,6 +532,10 @@ void Runner::checkScan(qint64 from, const char* which) {
         }
         fail('a', std::string("Ch") + std::to_string(ch + 1) + " answered throughout the " + which +
                       " but is absent at its end");
+        for (const LineExchange& x : xs)
+            if (x.channel == ch && x.sentAt >= from)
+                story_ << "      its frame t=" << x.sentAt << ".." << x.endedAt << " '" << x.command << "' " << x.item
+                       << ": " << sim::unheardName(x.why) << "\n";
     }
 }
 
@@ -794,6 +799,14 @@ constexpr quint64 kKeptSeeds[] = {
     1373503579,  // 65 of 73 off in a transfer: the error box while the line answers
     1373503600,  // one of three off in the scan: the error box while another could answer
     1373503695,  // a 425-ms silence at a rescan probe: Ch29 lost
+    1373503540,  // no Ch01: a silence before any reply, over the rest of the scan
+    1373504405,  // a 255-ms silence inside a run of probes at 150 ms: not to be told
+    1373504516,  // the device pulled, then the line silent just after it is back
+    1373505032,  // the device pulled under a clear command's reply
+    1373505679,  // the only controller found off at its clear command: the clear waited for ever
+    1373507329,  // every controller found off after the walk: the scan waited for ever
+    1373511133,  // a 1-s silence over a run of probes and its first check: Ch37 lost
+    1373515388,  // the same at 1000 ms, 9600 baud: Ch7 lost
 };
 
 std::string report(const History& h, const std::vector<Failure>& f, const std::string& story) {
@@ -881,7 +894,7 @@ TEST(LineTruth, RandomHistories) {
     std::map<std::string, std::vector<quint64>> byCheck;
     int failing = 0;
     for (quint64 i = 0; i < count; ++i) {
-        const quint64 seed = one ? one : 0x51DE0000ULL + i;
+        const quint64 seed = one ? one : envNumber("QVX720_TRUTH_FROM", 0x51DE0000ULL) + i;
         const History h = draw(seed);
         Runner r(h);
         const auto f = r.run();
