@@ -58,7 +58,7 @@ void LineWatch::told(const Exchange& x) {
 
 void LineWatch::wantCheck(qint64 at) {
     if (!anyAnswered()) return;  // nobody to tell the line by: the miss stands
-    if (runControllers_ >= kSilentAfter || checkTarget() < 0)
+    if (checkTarget() < 0)
         goSilent(at);
     else
         checkWanted_ = true;
@@ -79,17 +79,22 @@ int LineWatch::checkTarget() const {
             if (ever_[c] && (best < 0 || key(c) < key(std::size_t(best)))) best = int(c);
         return best;
     }
-    // One that has not missed, as far in address from those that missed in
-    // this run as there is (controllers switched off together are mostly
-    // neighbours), the last to answer of those; with none, one that missed
-    // in this run, itself, once: its answer says the line answers.
+    // One that has not missed: in turn the last to answer, and the one as
+    // far in address from those that missed in this run as there is
+    // (controllers switched off together are mostly neighbours, and so may
+    // be the last to answer); with none, one that missed in this run,
+    // itself, once: its answer says the line answers.
     std::vector<int> run;
-    for (std::size_t c = 0; c < inRun_.size(); ++c)
+    int asked = 0;
+    for (std::size_t c = 0; c < inRun_.size(); ++c) {
         if (inRun_[c]) run.push_back(int(c));
+        asked += askedInRun_[c];
+    }
+    const bool farthest = asked % 2 == 1;
     const auto key = [&](std::size_t c) {
         int distance = kAddresses;
         for (int r : run) distance = std::min(distance, std::abs(int(c) - r));
-        return std::pair(distance, answeredAt_[c]);
+        return std::pair(farthest ? distance : 0, answeredAt_[c]);
     };
     for (const bool ownMiss : {false, true}) {
         for (std::size_t c = 0; c < ever_.size(); ++c) {

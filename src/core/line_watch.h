@@ -10,10 +10,12 @@
 // - Any reply shows the line answering; it ends a silence and whatever run
 //   of unanswered frames came before it.
 // - A miss of a controller that was answering is decided by a check: a PV
-//   read of another controller that has answered, as far in address from
-//   those that missed as there is. The line is taken for silent once the run
-//   of unanswered frames holds misses of kSilentAfter controllers, or nobody
-//   is left to ask; neighbours switched off together are not enough.
+//   read of another controller that has answered, in turn the last to
+//   answer and the one farthest in address from those that missed. The line
+//   is taken for silent only once nobody is left to ask: controllers
+//   switched off together, the checker among them, are not enough. While
+//   kDoubtAfter of them have missed in a row and the run is not decided, the
+//   records hold no value.
 //   A controller already known to be silent (it missed while the line
 //   answered, and has not answered since) needs no new check.
 // - A controller that has missed shows and logs no measured value until it
@@ -39,8 +41,9 @@ enum class LineIs { Answering, Silent, Gone };
 class LineWatch {
 public:
     static constexpr int kAddresses = 95;
-    // Distinct controllers whose misses in one run make the line silent.
-    static constexpr int kSilentAfter = 4;
+    // Distinct controllers whose misses in one undecided run leave the
+    // records empty until it is decided.
+    static constexpr int kDoubtAfter = 4;
     // Misses of its probe, with the line answering around them, before the
     // address of a controller that has answered counts as empty.
     static constexpr int kProbeTries = 2;
@@ -83,7 +86,9 @@ public:
     // has not missed since.
     bool pvCurrent(int ch) const { return pvCurrent_.at(std::size_t(ch)); }
     // A record (a logging row, a chart sample) may hold its PV now.
-    bool recordable(int ch) const { return line_ == LineIs::Answering && pvCurrent(ch); }
+    bool recordable(int ch) const {
+        return line_ == LineIs::Answering && runControllers_ < kDoubtAfter && pvCurrent(ch);
+    }
     // A miss waits for its check: the next frame is a check of checkTarget().
     bool checkWanted() const { return checkWanted_; }
     // Whom to ask for the line: while it answers, the controller that

@@ -72,10 +72,13 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
         std::vector<int> missed;
         std::vector<int> recordable;
     } table[] = {
-        {"a miss asks the farthest, the last to answer first", "v0 v1 v2 v4 m2", LineIs::Answering, 4, {2}, {0, 1, 4}},
+        {"a miss asks the last to answer", "v4 v0 v1 v2 m2", LineIs::Answering, 1, {2}, {0, 1, 4}},
+        {"then the farthest from those that missed", "v4 v0 v1 v2 m2 x1", LineIs::Answering, 4, {1, 2}, {0, 4}},
         {"its check answers: the miss was its own", "v0 v1 v2 m2 c0", LineIs::Answering, -1, {2}, {0, 1}},
         {"off with its checker: the next is asked", "v0 v1 v2 v3 m2 x0", LineIs::Answering, 3, {0, 2}, {1, 3}},
-        {"four that answered miss in a row: silent", "v0 v1 v2 v3 v4 m3 x0 x1 x4", LineIs::Silent, -1, {0, 1, 3, 4}, {}},
+        {"four missed, undecided: the records hold nothing", "v0 v1 v2 v3 v4 m4 x3 x0 x2", LineIs::Answering, 1,
+         {0, 2, 3, 4}, {}},
+        {"silent once nobody is left to ask", "v0 v1 v2 v3 m3 x2 x1 x0 x3", LineIs::Silent, -1, {0, 1, 2, 3}, {}},
         {"known silent: no new check", "v0 v1 m1 c0 v0 m1", LineIs::Answering, -1, {1}, {0}},
         {"alone: it is asked itself, once", "v5 m5", LineIs::Answering, 5, {5}, {}},
         {"alone and unanswered: silent", "v5 m5 x5", LineIs::Silent, -1, {5}, {}},
@@ -97,7 +100,7 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
 
 TEST(LineWatch, SilentChecksTakeTurnsThoseAnsweringFirst) {
     // 3 had missed on its own before the silence: asked last.
-    LineWatch w = run("v0 v1 v2 v3 v4 m3 c0 m4 x0 x1 x2");
+    LineWatch w = run("v0 v1 v2 v3 v4 m3 c0 m4 x0 x1 x2 x4");
     ASSERT_EQ(w.line(), LineIs::Silent);
     std::vector<int> asked;
     for (int n = 0; n < 5; ++n) {
