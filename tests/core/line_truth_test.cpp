@@ -617,7 +617,10 @@ std::vector<Failure> Runner::run() {
     qint64 outagesMs = 0;
     for (const Event& e : events_)
         if (e.kind == Event::Kind::Silence || e.kind == Event::Kind::Pull) outagesMs += e.ms + e.startIn;
-    const qint64 scanLimit = qint64(kChannels) * (h_.timeoutMs + 200) * 4 + outagesMs + 120000;
+    // Every controller found switched off in a scan costs it up to about
+    // nine walks: it probes on at a quarter of the silence, round the absent
+    // addresses, and probes again what it probed meanwhile.
+    const qint64 scanLimit = qint64(kChannels) * (h_.timeoutMs + 200) * 10 + outagesMs + 120000;
 
     // The start-up scan.
     enter(Phase::Scan);
@@ -807,6 +810,7 @@ constexpr quint64 kKeptSeeds[] = {
     1373507329,  // every controller found off after the walk: the scan waited for ever
     1373511133,  // a 1-s silence over a run of probes and its first check: Ch37 lost
     1373515388,  // the same at 1000 ms, 9600 baud: Ch7 lost
+    1373531451,  // every controller found off in a rescan, one on again behind the walk: a long search
 };
 
 std::string report(const History& h, const std::vector<Failure>& f, const std::string& story) {
