@@ -28,6 +28,7 @@ void LineWatch::told(const Exchange& x) {
         return;
     }
     pvCurrent_[c] = false;
+    ++misses_;
     // A check unanswered: the line may have been out, whatever answers next;
     // the run's probes are made again.
     if (x.ask == Ask::Check) runWentOut_ = true;

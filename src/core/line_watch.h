@@ -76,8 +76,10 @@ public:
 
     // ---- asked
     LineIs line() const { return line_; }
-    // How many times the line has gone out (silent, or the device gone).
+    // How many times the line has gone out (silent, or the device gone),
+    // and how many frames have gone unanswered.
     quint64 outages() const { return outages_; }
+    quint64 misses() const { return misses_; }
     // Its last exchange went unanswered, and it has not answered since.
     bool missedSince(int ch) const { return missed_.at(std::size_t(ch)); }
     // Has answered at least once.
@@ -122,6 +124,7 @@ private:
     using Flags = std::array<bool, kAddresses>;
     LineIs line_ = LineIs::Answering;
     quint64 outages_ = 0;
+    quint64 misses_ = 0;
     quint64 seq_ = 0;
     Flags ever_{};
     Flags missed_{};

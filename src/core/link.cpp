@@ -256,7 +256,7 @@ QString Link::transact(int ch, const QString& cmd, const QString& item, const QS
         showLine();
         return reply;
     }
-    watch.setCheckSpan(checkSpanMs());
+    if (ask == LineWatch::Ask::Probe) watch.setCheckSpan(checkSpanMs());
     LineWatch::Exchange x;
     x.ch = ch;
     x.ask = ask;
@@ -305,8 +305,12 @@ void Link::showLine() {
     // waits for its check shows once the check has answered.
     if (out || watch.checkWanted()) return;
     // Once it answers after an outage, what was measured before it shows no
-    // more, nor what a controller measured before it missed.
+    // more, nor what a controller measured before it missed. A channel
+    // emptied stays so until it is read again: only a new miss or outage
+    // calls for another look.
     const bool afterOutage = std::exchange(shownOutages_, watch.outages()) != watch.outages();
+    if (!afterOutage && std::exchange(shownMisses_, watch.misses()) == watch.misses()) return;
+    shownMisses_ = watch.misses();
     for (int ch = 0; ch < kChannels; ++ch)
         if ((afterOutage || watch.missedSince(ch)) && s_.NoConnect(ch) == 0) silentItself(ch);
 }

@@ -308,8 +308,9 @@ private:
         quint64 outages = 0;
     };
     HeldFrame held_;
-    // The outages the panels have been emptied for.
+    // The outages and misses the panels have been emptied for.
     quint64 shownOutages_ = 0;
+    quint64 shownMisses_ = 0;
     // Transactions so far; the last got a reply, and what it took.
     quint64 transactions_ = 0;
     bool lastHeard_ = false;

@@ -316,28 +316,21 @@ void Link::dataClearStep() {
         // A silent line hears no clear command: checks until it answers;
         // now and then the next command goes, as the scan probes in a
         // silence, for every controller asked may be off.
-        if (watch.line() == LineIs::Silent) {
-            if (!watch.mayProbeInSilence(com_.clockMs(), com_.timeOut())) {
-                checkLine();
-                view_.SelectDispItem();
-                return;
-            }
-            const qint64 start = com_.clockMs();
-            if (std::exchange(clearMissed_, false)) ++clearNext_;  // taken as its own miss
-            while (clearNext_ < kChannels && s_.NoConnect(clearNext_) != 0) ++clearNext_;
-            if (clearNext_ < kChannels) sendClearCommand(clearNext_);
-            watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
-            if (clearNext_ < kChannels || clearMissed_) {
-                view_.SelectDispItem();
-                return;
-            }
+        const bool silent = watch.line() == LineIs::Silent;
+        if (silent && !watch.mayProbeInSilence(com_.clockMs(), com_.timeOut())) {
+            checkLine();
+            view_.SelectDispItem();
+            return;
         }
+        if (silent) clearMissOutages_ = watch.outages();  // a command unanswered is taken as its own miss
         // An unanswered clear command: the controller's own miss moves on
         // (it gets none); one the line lost goes again.
         if (std::exchange(clearMissed_, false) && watch.outages() == clearMissOutages_) ++clearNext_;
         while (clearNext_ < kChannels && s_.NoConnect(clearNext_) != 0) ++clearNext_;
         if (clearNext_ < kChannels) {
+            const qint64 start = com_.clockMs();
             sendClearCommand(clearNext_);
+            if (silent) watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
             view_.SelectDispItem();
             return;
         }

@@ -1419,7 +1419,9 @@ TEST(SilentLine, AScanEndsWithEveryControllerThatIsThere) {
             EXPECT_EQ(r.s.Monitor_Data.Connect_Code(ch) != 0, present) << row.name << ", ch " << ch;
             // An empty address costs one time-out while the line answers;
             // those probed before anybody answered, two.
-            if (!present) EXPECT_EQ(probesWhileAnswering[ch], ch < 5 && !row.rescan ? 2 : 1) << row.name << ", ch " << ch;
+            if (!present) {
+                EXPECT_EQ(probesWhileAnswering[ch], ch < 5 && !row.rescan ? 2 : 1) << row.name << ", ch " << ch;
+            }
         }
         // The controllers probed in the silence are read whole.
         EXPECT_TRUE(r.s.current(7, Item::SV)) << row.name;

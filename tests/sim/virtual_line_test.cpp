@@ -72,8 +72,12 @@ TEST(VirtualLine, HistoryAgainstOneFrame) {
         EXPECT_EQ(got.empty(), c.why != Unheard::Answered) << c.name;
         EXPECT_EQ(r.line.now() - start, c.takesMs) << c.name;
         EXPECT_EQ(x.endedAt, r.line.now()) << c.name;
-        if (c.ch == 3) EXPECT_EQ(r.sv() == 0x123, c.written) << c.name;
-        if (c.why == Unheard::Answered) EXPECT_EQ(x.replyData, "0123") << c.name;
+        if (c.ch == 3) {
+            EXPECT_EQ(r.sv() == 0x123, c.written) << c.name;
+        }
+        if (c.why == Unheard::Answered) {
+            EXPECT_EQ(x.replyData, "0123") << c.name;
+        }
     }
 }
 
