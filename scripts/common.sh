@@ -10,16 +10,29 @@ as_root() {
     echo "Need root or sudo to install: $*" >&2; return 1; fi
 }
 
-install_packages() {
-  local missing=()
+missing_packages() {
+  local pkg
   while read -r pkg; do
     [ -z "$pkg" ] && continue
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
   done < "$ROOT/scripts/packages.txt"
+}
+
+# Nothing is asked of the package tool, nor of sudo, when every package is
+# there. After an install the check runs again: a package still missing then
+# stops here with its name, rather than installing again at every start.
+install_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages)
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  mapfile -t missing < <(missing_packages)
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    echo "Still missing after the install: ${missing[*]}" >&2
+    echo "Install them by hand (apt-get install ${missing[*]}), then start again." >&2
+    return 1
   fi
 }
 
