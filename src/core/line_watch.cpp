@@ -11,45 +11,58 @@ namespace qvx {
 void LineWatch::told(const Exchange& x) {
     const auto c = std::size_t(x.ch);
     ++seq_;
-    // A frame went out: the device is back.
-    if (line_ == LineIs::Gone) line_ = LineIs::Answering;
+    // A frame went out: the device is back, but the line is heard only by a
+    // reply. Before anybody has answered there is nothing to tell it by.
+    if (line_ == LineIs::Gone) {
+        line_ = anyAnswered() ? LineIs::Silent : LineIs::Answering;
+        if (silentSince_ < 0) silentSince_ = x.at;
+        silentSeq_ = seq_;
+        silentProbeMs_ = 0;
+        missedAtSilence_ = missed_;
+        missedBefore_ = missed_;
+    }
+    const bool out = line_ != LineIs::Answering;  // known before this frame
     if (x.ask == Ask::Check) {
         askedAt_[c] = seq_;
         askedInRun_[c] = true;
     }
     if (x.answered) {
+        lineAnswered();
         ever_[c] = true;
         missed_[c] = false;
         answeredAt_[c] = seq_;
-        probeMisses_[c] = 0;
+        if (x.ask == Ask::Probe) {
+            probeMisses_[c] = 0;
+            suspect_[c] = false;
+        }
         if (x.pvPoll) pvCurrent_[c] = x.pvMeasured;
         if (x.ask == Ask::Clear) pvCurrent_[c] = false;
-        lineAnswered();
         return;
     }
     pvCurrent_[c] = false;
     ++misses_;
     // A check unanswered: the line may have been out, whatever answers next;
-    // the run's probes are made again.
+    // what the run sent goes again.
     if (x.ask == Ask::Check) runWentOut_ = true;
     const bool knownSilent = missed_[c] && !inRun_[c];
-    missed_[c] = true;
     if (x.ask == Ask::Probe) {
-        ++probeMisses_[c];
         // Before anybody has answered nothing tells the line: such probes
         // are made again once one has.
         if (!anyAnswered()) runBlind_ = true;
         if (std::find(unsure_.begin(), unsure_.end(), x.ch) == unsure_.end()) unsure_.push_back(x.ch);
         unsureMs_ += x.ms;
-        if (line_ == LineIs::Silent) return;
+        if (out) return;  // made again once the line answers
         // An address nobody answered from, or a controller known to be
         // silent: checked once the run has lasted a span.
-        if (!ever_[c] || knownSilent) {
+        if ((!ever_[c] && !suspect_[c]) || knownSilent) {
+            missed_[c] = true;
             if (unsureMs_ >= spanMs_) wantCheck(x.at);
             return;
         }
     }
-    if (line_ == LineIs::Silent || knownSilent) return;
+    if (out) return;  // nobody's miss
+    missed_[c] = true;
+    if (knownSilent) return;
     if (!inRun_[c]) {
         inRun_[c] = true;
         ++runControllers_;
@@ -119,45 +132,69 @@ void LineWatch::endRun() {
 }
 
 void LineWatch::lineAnswered() {
+    const bool wasOut = line_ != LineIs::Answering;
+    const bool wentOut = runWentOut_ || wasOut;
     for (int a : unsure_) {
-        const bool again = runWentOut_ || ((runBlind_ || ever_[std::size_t(a)]) && probeMisses_[std::size_t(a)] < kProbeTries);
+        const auto c = std::size_t(a);
+        if (wentOut) {
+            // The line went out around it: probed again, and its miss then
+            // checked at once, for a line that flaps often flaps again.
+            suspect_[c] = true;
+            verdicts_.again.push_back(a);
+            continue;
+        }
+        ++probeMisses_[c];
+        const bool again = (runBlind_ || ever_[c]) && probeMisses_[c] < kProbeTries;
+        if (!again) suspect_[c] = false;
         (again ? verdicts_.again : verdicts_.empty).push_back(a);
     }
+    // A check unanswered in a run the line answered at last: the run's
+    // frames go again (an outage counted its own).
+    if (runWentOut_ && !wasOut) ++doubts_;
     endRun();
-    if (line_ == LineIs::Silent) {
+    if (wasOut) {
         line_ = LineIs::Answering;
         silentSince_ = -1;
         silentProbeMs_ = 0;
     }
 }
 
-void LineWatch::lineOut() {
+void LineWatch::lineOut(qint64 at) {
     ++outages_;
+    ++doubts_;
     pvCurrent_.fill(false);
+    if (silentSince_ < 0) silentSince_ = at;
 }
 
 void LineWatch::goSilent(qint64 at) {
+    if (line_ == LineIs::Silent) return;
     line_ = LineIs::Silent;
-    lineOut();
+    lineOut(at);
     runWentOut_ = true;
     checkWanted_ = false;
-    silentSince_ = at;
     silentSeq_ = seq_;
     silentProbeMs_ = 0;
     missedAtSilence_ = missed_;
-    for (std::size_t c = 0; c < missedBefore_.size(); ++c) missedBefore_[c] = missed_[c] && !inRun_[c];
+    for (std::size_t c = 0; c < missedBefore_.size(); ++c) {
+        missedBefore_[c] = missed_[c] && !inRun_[c];
+        // The misses that led here were the line's: none of them makes its
+        // controller known to be silent once the line answers.
+        if (inRun_[c]) missed_[c] = false;
+    }
 }
 
 void LineWatch::deviceGone() {
     if (line_ != LineIs::Gone) {
         line_ = LineIs::Gone;
-        lineOut();
+        lineOut(-1);
     }
     // The run's probes may have gone out as the device went: probed again.
+    for (int a : unsure_) suspect_[std::size_t(a)] = true;
     verdicts_.again.insert(verdicts_.again.end(), unsure_.begin(), unsure_.end());
+    // The run's misses were the device's.
+    for (std::size_t c = 0; c < inRun_.size(); ++c)
+        if (inRun_[c]) missed_[c] = false;
     endRun();
-    silentSince_ = -1;
-    silentProbeMs_ = 0;
 }
 
 void LineWatch::scanStarts() {
@@ -165,6 +202,7 @@ void LineWatch::scanStarts() {
     unsureMs_ = 0;
     verdicts_ = {};
     probeMisses_.fill(0);
+    suspect_.fill(false);
 }
 
 void LineWatch::decideProbes(qint64 at) {

@@ -8,14 +8,22 @@
 //
 // The rules:
 // - Any reply shows the line answering; it ends a silence and whatever run
-//   of unanswered frames came before it.
+//   of unanswered frames came before it. The device back is not the line
+//   back: until a reply is heard after it returns, the line counts as silent.
+// - A frame unanswered while the line is known to be out (silent, or the
+//   device gone) is nobody's miss: no controller is taken as silent for it,
+//   no address loses a probe's try to it, and the link makes it again once
+//   the line answers. When the line is taken for silent, the misses of the
+//   run that led there were the line's too.
 // - A miss of a controller that was answering is decided by a check: a PV
 //   read of another controller that has answered, in turn the last to
 //   answer and the one farthest in address from those that missed. The line
 //   is taken for silent only once nobody is left to ask: controllers
 //   switched off together, the checker among them, are not enough. While
 //   kDoubtAfter of them have missed in a row and the run is not decided, the
-//   records hold no value.
+//   records hold no value. A check's answer says that the line answers and
+//   nothing more. A run in which a check went unanswered may have been an
+//   outage: what was sent in it goes again (doubts()).
 //   A controller already known to be silent (it missed while the line
 //   answered, and has not answered since) needs no new check.
 // - A controller that has missed shows and logs no measured value until it
@@ -25,9 +33,11 @@
 //   the line is not known to be out.
 // - An unanswered probe makes its address empty only once a reply shows the
 //   line answering and no outage, nor an unanswered check, came between
-//   them; a run of such probes is checked once it has lasted a check span. A probe of an address that
-//   has answered before is checked at once and, while the line answers
-//   around it, probed a second time before its address counts as empty.
+//   them; a run of such probes is checked once it has lasted a check span.
+//   A probe of an address that has answered before, or that is probed again
+//   because the line went out around its last probe, is checked at once; an
+//   address that has answered is probed a second time, with the line
+//   answering around it, before it counts as empty.
 #pragma once
 
 #include <QtGlobal>
@@ -80,6 +90,10 @@ public:
     // and how many frames have gone unanswered.
     quint64 outages() const { return outages_; }
     quint64 misses() const { return misses_; }
+    // Outages, and runs ended by a reply in which a check went unanswered:
+    // a frame whose miss waited for the line's verdict goes again when this
+    // has moved on meanwhile.
+    quint64 doubts() const { return doubts_; }
     // Its last exchange went unanswered, and it has not answered since.
     bool missedSince(int ch) const { return missed_.at(std::size_t(ch)); }
     // Has answered at least once.
@@ -116,7 +130,7 @@ public:
 private:
     void lineAnswered();
     void goSilent(qint64 at);
-    void lineOut();
+    void lineOut(qint64 at);
     void wantCheck(qint64 at);
     void endRun();
     bool anyAnswered() const;
@@ -125,13 +139,17 @@ private:
     LineIs line_ = LineIs::Answering;
     quint64 outages_ = 0;
     quint64 misses_ = 0;
+    quint64 doubts_ = 0;
     quint64 seq_ = 0;
     Flags ever_{};
     Flags missed_{};
     Flags pvCurrent_{};
     std::array<quint64, kAddresses> answeredAt_{};
     std::array<quint64, kAddresses> askedAt_{};
+    // Misses of its probe with the line answering around them, this scan.
     std::array<int, kAddresses> probeMisses_{};
+    // Probed again because the line went out around its last probe.
+    Flags suspect_{};
     // The run of unanswered frames since the last reply: the controllers
     // that missed in it, whether it went out, and its unanswered probes.
     Flags inRun_{};
@@ -144,8 +162,8 @@ private:
     qint64 unsureMs_ = 0;
     qint64 spanMs_ = 1000;
     ProbeVerdicts verdicts_;
-    // The silence: when it began (the first frame told after it) and what
-    // its probes of new addresses took.
+    // The outage: when the line went out (silent or the device gone) and
+    // what probes of new addresses took since it was silent.
     qint64 silentSince_ = -1;
     qint64 silentProbeMs_ = 0;
     // Who had missed when the silence began, on their own before its run,

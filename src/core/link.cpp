@@ -7,6 +7,7 @@
 #include "link.h"
 
 #include <QDateTime>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -61,7 +62,8 @@ QString linkFailureText(const StringTable& strings, const QString& port, const Q
 
 Link::Link(QVX720_INC& s, QVX720Com& com, SettingsStore& store, const StringTable& strings, LinkView& view,
            HistorySink& history)
-    : s_(s), com_(com), store_(store), strings_(strings), view_(view), history_(history) {}
+    : s_(s), com_(com), store_(store), strings_(strings), view_(view), history_(history),
+      sleep_([](qint64 ms) { QThread::msleep(static_cast<unsigned long>(std::max<qint64>(ms, 1))); }) {}
 
 // ---------------------------------------------------------------- set-up
 
@@ -141,16 +143,50 @@ void Link::Timer4_Timer() {
 }
 
 void Link::step() {
+    // A step that only took the line's verdict and ended line work sends
+    // nothing: what comes next goes in the same tick.
+    verdictOnly_ = false;
+    const quint64 before = transactions_;
+    stepOnce();
+    if (std::exchange(verdictOnly_, false) && transactions_ == before) stepOnce();
+}
+
+void Link::stepOnce() {
     WriteRequest& w = s_.Write_Request;
     // A miss waits for its check before anything else goes out; a scan
     // makes its own, so that it ends with the step that decides its last.
     const bool scanning = (work_ == Work::None || work_ == Work::Scan) &&
                           (w.Com_State == Com_FirstRead || clear_ == ClearPhase::Rescan);
-    if (s_.Line_Watch.checkWanted() && w.Com_State != Com_Reopen && !scanning) {
+    const LineWatch& watch = s_.Line_Watch;
+    if (watch.checkWanted() && w.Com_State != Com_Reopen && !scanning) {
         checkLine();
         view_.SelectDispItem();
         return;
     }
+    // A frame of line work unanswered in a silence waits for the line: the
+    // checks ask every controller that has answered in turn until one does.
+    // Every controller asked may be off while the line answers, so now and
+    // then, at a cost the silence bounds, the frame's miss is taken as its
+    // controller's own.
+    const qint64 start = com_.clockMs();
+    const bool heldInSilence = held_.on && work_ != Work::Scan && work_ != Work::None && watch.line() == LineIs::Silent;
+    if (heldInSilence) {
+        if (!watch.mayProbeInSilence(start, com_.timeOut()) && watch.checkTarget() >= 0) {
+            checkLine();
+            view_.SelectDispItem();
+            return;
+        }
+        held_.doubts = watch.doubts();
+    }
+    struct Charge {
+        LineWatch& watch;
+        const QVX720Com& com;
+        qint64 start;
+        bool on;
+        ~Charge() {
+            if (on) watch.probedInSilence(std::max<qint64>(com.clockMs() - start, 1));
+        }
+    } charge{s_.Line_Watch, com_, start, heldInSilence};
     // Line work under way goes on, one frame a tick, before anything else.
     switch (work_) {
     case Work::Single:
@@ -261,7 +297,7 @@ QString Link::transact(int ch, const QString& cmd, const QString& item, const QS
     x.ch = ch;
     x.ask = ask;
     x.answered = lastHeard_;
-    x.pvPoll = cmd == kRead && item == s_.ParaAddr(Item::PV);
+    x.pvPoll = cmd == kRead && item == s_.ParaAddr(Item::PV) && (ask != LineWatch::Ask::Check || checksRecord());
     x.pvMeasured = x.pvPoll && replyClassOf(reply) == ReplyClass::Ack && parseHex4(com_.Comm_GetData(reply, 1));
     x.ms = lastTransactMs_;
     x.at = com_.clockMs();
@@ -286,8 +322,14 @@ void Link::checkLine() {
         showDeviceWait();
         return;
     }
-    // Its PV is read like the poll's: during a long scan it stays current.
-    judge(reply, target, Item::PV, false);
+    // While monitoring, its PV is read like the poll's. While the poll
+    // waits for a scan or a data clear, the reading is stored nowhere: the
+    // controller's records stay empty until its poll reads it.
+    judge(reply, target, checksRecord() ? Item::PV : -1, false);
+}
+
+bool Link::checksRecord() const {
+    return s_.Write_Request.Com_State != Com_FirstRead && clear_ == ClearPhase::None;
 }
 
 qint64 Link::checkSpanMs() const {
@@ -367,6 +409,27 @@ void Link::startWork(Work work, int ch, std::vector<CursorFrame> frames) {
 void Link::endWork() {
     work_ = Work::None;
     cursor_.clear();
+    held_ = {};
+}
+
+Link::CursorStep Link::workStep() {
+    const LineWatch& watch = s_.Line_Watch;
+    if (held_.on) {
+        held_.on = false;
+        if (watch.doubts() != held_.doubts) {
+            cursor_ = held_.before;  // the line went out around it: nobody's miss
+        } else if (held_.step != CursorStep::Going) {
+            verdictOnly_ = true;  // the work ends with no frame: the tick goes on
+            return held_.step;
+        }
+    }
+    HeldFrame frame{true, cursor_, CursorStep::Going, watch.doubts()};
+    frame.step = cursorStep();
+    if (frame.step != CursorStep::DeviceClosed && !lastHeard_ && com_.lastReachedLine()) {
+        held_ = frame;
+        return CursorStep::Going;
+    }
+    return frame.step;
 }
 
 std::vector<CursorFrame> Link::scanFrames() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -94,6 +95,14 @@ public:
     // Nothing else goes out. Called outside a tick, or from one that never
     // returns (an exit() inside it).
     void finishRunningWrite();
+    // The end of the program, as every way out runs it: line work not begun
+    // is dropped, and the write under way finishes (finishRunningWrite). A
+    // line that is out (silent, the device gone) is waited for kEndWaitMs at
+    // most; past that the write is left where the line went.
+    void endOfProgram();
+    static constexpr qint64 kEndWaitMs = 10000;
+    // How the end waits for a device to come back (tests: the virtual clock).
+    void setSleep(std::function<void(qint64 ms)> sleep) { sleep_ = std::move(sleep); }
 
     // The poll: at most one transaction.
     void Monitor_read();
@@ -162,14 +171,18 @@ private:
     // The tick's work, under the re-entrancy guard: the one place that
     // picks what goes out next.
     void step();
+    void stepOnce();
+    bool verdictOnly_ = false;
     // One transaction to channel ch, told to the line watch as what it was
     // asked for.
     QString transact(int ch, const QString& cmd, const QString& item, const QString& data, qint16 mode,
                      LineWatch::Ask ask = LineWatch::Ask::Work);
     // ---- whether the line answers: the shared state's LineWatch is told
     // every exchange and says whom to ask after a miss.
-    // The check: a PV read of the controller the watch names.
+    // The check: a PV read of the controller the watch names. While the poll
+    // waits for a scan or a data clear, its reading tells the line only.
     void checkLine();
+    bool checksRecord() const;
     // After every exchange: "Communication error" while the line is out,
     // and once it answers, no measured value shown of a controller that has
     // missed since.
@@ -196,6 +209,12 @@ private:
     // One frame of a present controller's read; an unanswered one is held
     // for the line's verdict.
     ScanStep readStep();
+    // One frame of the line work under way, or the verdict on its held
+    // frame: an unanswered frame waits for the line's verdict, and goes
+    // again when the line went out meanwhile (nobody's miss); otherwise
+    // what it came to stands. A frame found by the device closed went
+    // nowhere: DeviceClosed, and it goes when the device is back.
+    CursorStep workStep();
     // While the line is silent the scan sends checks, and now and then
     // (LineWatch::mayProbeInSilence) the next address's probe or frame.
     ScanStep silentScanStep();
@@ -211,9 +230,20 @@ private:
     ScanStep nextScanAddress(bool walked);
     // One step of a data clear: one clear command, or one step of its rescan.
     void dataClearStep();
-    // The clear command to channel ch (clearNext_), at its own time-out; the
-    // data clear moves on to the next channel only once it went out.
-    void sendClearCommand(int ch);
+    // What a clear command came to: answered (an acknowledge or a refusal),
+    // to go again now (a damaged reply), lost to a line known to be out
+    // (nobody's miss), the controller's own miss, waiting for the line's
+    // verdict on its miss, or not sent (the device closed).
+    enum class ClearStep { Cleared, Again, Lost, OwnMiss, Waiting, DeviceClosed };
+    // The clear command to channel ch, or the verdict on its miss.
+    ClearStep clearCommandStep(int ch);
+    // The clear command, at its own time-out.
+    QString sendClearCommand(int ch);
+    // The rescan found ch answering and not cleared yet: its clear command
+    // goes before its read; one that does not get through sends the address
+    // back to be probed again.
+    ScanStep rescanClearStep();
+    ScanStep rescanClearFailed();
     // Logging boxes after a scan: an absent channel's box is shown disabled
     // and clear, a present one's as the operator chose it.
     void showLogBoxes();
@@ -305,7 +335,7 @@ private:
         bool on = false;
         LineCursor before;
         CursorStep step = CursorStep::Going;
-        quint64 outages = 0;
+        quint64 doubts = 0;
     };
     HeldFrame held_;
     // The outages and misses the panels have been emptied for.
@@ -321,10 +351,23 @@ private:
     enum class ClearPhase { None, Commands, Rescan };
     ClearPhase clear_ = ClearPhase::None;
     int clearNext_ = 0;
-    // The clear command to clearNext_ went unanswered: it goes again if the
-    // line went out meanwhile, else the controller was off and gets none.
-    bool clearMissed_ = false;
-    quint64 clearMissOutages_ = 0;
+    // Per channel, in this clear: it answered a clear command; its own
+    // misses of one (the line answering); damaged replies to one in a row.
+    std::array<bool, kChannels> cleared_{};
+    std::array<int, kChannels> clearMisses_{};
+    std::array<int, kChannels> clearDamaged_{};
+    // A clear command unanswered waits for the line's verdict.
+    struct ClearHeld {
+        bool on = false;
+        quint64 doubts = 0;
+    };
+    ClearHeld clearHeld_;
+    // The rescan's present address whose clear command goes before its read.
+    int rescanClear_ = -1;
+    // Own misses of its clear command after which a controller that answers
+    // its probes is read without it.
+    static constexpr int kClearTries = 3;
+    std::function<void(qint64)> sleep_;
     // When a tick last found nothing to poll (the object's clock).
     qint64 lastIdleTick_ = kLongAgo;
     // When the last tick returned and how long it took (the object's

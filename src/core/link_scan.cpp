@@ -60,7 +60,7 @@ Link::ScanStep Link::scanStep() {
         if (transactions_ == before) continue;
         takeProbeVerdicts();
         const LineWatch& watch = s_.Line_Watch;
-        if (scanNext_ < kChannels || work_ == Work::Scan || held_.on || !reprobe_.empty() ||
+        if (scanNext_ < kChannels || work_ == Work::Scan || held_.on || !reprobe_.empty() || rescanClear_ >= 0 ||
             watch.probesUndecided() || watch.checkWanted() || watch.line() != LineIs::Answering)
             return step;
         scanNext_ = 0;
@@ -77,47 +77,69 @@ Link::ScanStep Link::scanAction() {
     }
     takeProbeVerdicts();
     if (watch.line() == LineIs::Silent) return silentScanStep();
-    if (held_.on) {
-        // The line's verdict on the read's unanswered frame is in.
-        held_.on = false;
-        if (watch.outages() != held_.outages) {
-            cursor_ = held_.before;  // the line went out: the frame goes again
-            return ScanStep::Going;
-        }
-        return afterScanFrame(cursor_.channel(), held_.step);
-    }
+    if (rescanClear_ >= 0) return rescanClearStep();
     return work_ == Work::Scan ? readStep() : probeStep();
 }
 
 Link::ScanStep Link::readStep() {
     const int ch = cursor_.channel();
-    HeldFrame frame{true, cursor_, CursorStep::Going, s_.Line_Watch.outages()};
-    frame.step = cursorStep();
-    if (frame.step != CursorStep::DeviceClosed && !lastHeard_) {
-        // Unanswered: the check that follows, or the silence, says whose it was.
-        held_ = frame;
+    const CursorStep step = workStep();
+    // Unanswered: the check that follows, or the silence, says whose it was.
+    if (held_.on) return ScanStep::Going;
+    return afterScanFrame(ch, step);
+}
+
+Link::ScanStep Link::rescanClearStep() {
+    const int ch = rescanClear_;
+    switch (clearCommandStep(ch)) {
+    case ClearStep::Waiting:
+    case ClearStep::Again: return ScanStep::Going;
+    case ClearStep::DeviceClosed: return ScanStep::DeviceClosed;
+    case ClearStep::Cleared:
+        rescanClear_ = -1;
+        startWork(Work::Scan, ch, scanFrames());
         return ScanStep::Going;
+    case ClearStep::OwnMiss:
+    case ClearStep::Lost: break;
     }
-    return afterScanFrame(ch, frame.step);
+    return rescanClearFailed();
+}
+
+Link::ScanStep Link::rescanClearFailed() {
+    const int ch = rescanClear_;
+    // Not cleared: nothing of it is read before it is; its address is
+    // probed again, and a controller that answers gets its command then.
+    rescanClear_ = -1;
+    s_.NoConnect(ch) = 1;
+    s_.Monitor_Data.Connect_Code(ch) = 0;
+    reprobe_.push_back(ch);
+    return nextScanAddress(readFromWalk_);
 }
 
 Link::ScanStep Link::silentScanStep() {
     LineWatch& watch = s_.Line_Watch;
     // Every address judged: nothing waits for the line's answer, and the
     // poll asks it from here on.
-    if (scanNext_ >= kChannels && work_ != Work::Scan && !held_.on && reprobe_.empty() && !watch.probesUndecided()) {
+    if (scanNext_ >= kChannels && work_ != Work::Scan && !held_.on && reprobe_.empty() && rescanClear_ < 0 &&
+        !watch.probesUndecided()) {
         scanNext_ = 0;
         return ScanStep::Done;
     }
     const qint64 start = com_.clockMs();
     ScanStep result = ScanStep::Going;
-    if (!watch.mayProbeInSilence(start, com_.timeOut())) {
+    if (!watch.mayProbeInSilence(start, com_.timeOut()) && watch.checkTarget() >= 0) {
         checkLine();
         return deviceWasClosed() ? ScanStep::DeviceClosed : ScanStep::Going;
     }
     // Every controller asked may be off while others answer: the scan goes
     // on a little, at a cost the silence bounds.
-    if (held_.on) {
+    if (rescanClear_ >= 0 && clearHeld_.on) {
+        // Its clear command's miss stays undecided: its address is probed again.
+        clearHeld_.on = false;
+        result = rescanClearFailed();
+    } else if (rescanClear_ >= 0) {
+        result = rescanClearStep();
+    } else if (held_.on) {
         held_.on = false;  // the read's miss is taken as its own
         result = afterScanFrame(cursor_.channel(), held_.step);
     } else if (work_ == Work::Scan) {
@@ -178,12 +200,15 @@ Link::ScanStep Link::probeStep() {
         return nextScanAddress(!again);
     }
     // A damaged reply says that something answers, not its unit: the
-    // address is probed again before the scan ends, once.
+    // address gets a second probe, inside the walk's run or after it.
     if (replyClassOf(probe) == ReplyClass::ChecksumError && !probeDamaged_[std::size_t(ch)]) {
         probeDamaged_[std::size_t(ch)] = true;
         s_.NoConnect(ch) = 1;
         m.Connect_Code(ch) = 0;
-        damagedProbes_.push_back(ch);
+        if (!again && scanNext_ < kChannels)
+            damagedProbes_.push_back(ch);
+        else
+            reprobe_.push_back(ch);
         return nextScanAddress(!again);
     }
     m.Connect_Code(ch) = Hex4_Value(com_.Comm_GetData(probe, 1));
@@ -191,6 +216,12 @@ Link::ScanStep Link::probeStep() {
     m.Unread(ch) |= Unread::Monitored;
     wordsUnread_[std::size_t(ch)] = true;
     readFromWalk_ = !again;
+    // A data clear's rescan: a controller that has not answered a clear
+    // command yet gets it before its read.
+    if (clear_ == ClearPhase::Rescan && !cleared_[std::size_t(ch)] && clearMisses_[std::size_t(ch)] < kClearTries) {
+        rescanClear_ = ch;
+        return ScanStep::Going;
+    }
     startWork(Work::Scan, ch, scanFrames());
     return ScanStep::Going;
 }
@@ -268,7 +299,7 @@ bool Link::ReadPara_setflg() {
         startWork(Work::ReRead, ch, wordsUnread_[std::size_t(ch)] ? scanFrames() : settingFrames(ch));
     }
     const int ch = cursor_.channel();
-    const CursorStep step = cursorStep();
+    const CursorStep step = workStep();
     if (step == CursorStep::Going) return false;
     auto& tries = reReadTries_[std::size_t(ch)];
     const bool complete = step == CursorStep::Ended && cursor_.allAnswered();
@@ -305,7 +336,11 @@ void Link::mnuClear_Click() {
     if (!view_.confirmDataClear()) return;
     clear_ = ClearPhase::Commands;
     clearNext_ = 0;
-    clearMissed_ = false;
+    cleared_.fill(false);
+    clearMisses_.fill(0);
+    clearDamaged_.fill(0);
+    clearHeld_ = {};
+    rescanClear_ = -1;
     view_.dataClearRunning(true);
     view_.setScanProgress(0);
 }
@@ -317,19 +352,24 @@ void Link::dataClearStep() {
         // now and then the next command goes, as the scan probes in a
         // silence, for every controller asked may be off.
         const bool silent = watch.line() == LineIs::Silent;
-        if (silent && !watch.mayProbeInSilence(com_.clockMs(), com_.timeOut())) {
+        if (silent && !watch.mayProbeInSilence(com_.clockMs(), com_.timeOut()) && watch.checkTarget() >= 0) {
             checkLine();
             view_.SelectDispItem();
             return;
         }
-        if (silent) clearMissOutages_ = watch.outages();  // a command unanswered is taken as its own miss
-        // An unanswered clear command: the controller's own miss moves on
-        // (it gets none); one the line lost goes again.
-        if (std::exchange(clearMissed_, false) && watch.outages() == clearMissOutages_) ++clearNext_;
-        while (clearNext_ < kChannels && s_.NoConnect(clearNext_) != 0) ++clearNext_;
+        if (silent && std::exchange(clearHeld_.on, false)) ++clearNext_;  // it gets its command at its probe
+        while (clearNext_ < kChannels && (s_.NoConnect(clearNext_) != 0 || cleared_[std::size_t(clearNext_)]))
+            ++clearNext_;
         if (clearNext_ < kChannels) {
             const qint64 start = com_.clockMs();
-            sendClearCommand(clearNext_);
+            switch (clearCommandStep(clearNext_)) {
+            case ClearStep::Cleared:
+            case ClearStep::OwnMiss:
+            case ClearStep::Lost: ++clearNext_; break;  // one not cleared gets it at its rescan probe
+            case ClearStep::Again:
+            case ClearStep::Waiting:
+            case ClearStep::DeviceClosed: break;
+            }
             if (silent) watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
             view_.SelectDispItem();
             return;
@@ -338,6 +378,8 @@ void Link::dataClearStep() {
         scanNext_ = 0;
         reprobe_.clear();
         held_ = {};
+        clearHeld_ = {};
+        rescanClear_ = -1;
     }
     const ScanStep step = scanStep();
     // Each channel shows what the rescan read from it at once.
@@ -348,34 +390,64 @@ void Link::dataClearStep() {
     view_.dataClearRunning(false);
 }
 
-void Link::sendClearCommand(int ch) {
+Link::ClearStep Link::clearCommandStep(int ch) {
+    const LineWatch& watch = s_.Line_Watch;
+    if (clearHeld_.on) {
+        // The device gone took the verdict: the command goes again once it is back.
+        if (watch.checkWanted() || watch.line() == LineIs::Silent) return ClearStep::Waiting;
+        clearHeld_.on = false;
+        if (watch.doubts() == clearHeld_.doubts) {
+            ++clearMisses_[std::size_t(ch)];
+            return ClearStep::OwnMiss;
+        }
+        // The line went out around it: it goes again.
+    }
+    const bool out = watch.line() != LineIs::Answering;
+    const quint64 doubts = watch.doubts();
+    const QString reply = sendClearCommand(ch);
+    if (deviceWasClosed()) {
+        // Nothing went out: the command is sent once the device is back.
+        showDeviceWait();
+        return ClearStep::DeviceClosed;
+    }
+    switch (replyClassOf(reply)) {
+    case ReplyClass::Ack:
+    case ReplyClass::Nak:
+        cleared_[std::size_t(ch)] = true;
+        clearDamaged_[std::size_t(ch)] = 0;
+        return ClearStep::Cleared;
+    case ReplyClass::ChecksumError:
+        // It answered, but whether it took the command is not known: once more.
+        if (++clearDamaged_[std::size_t(ch)] < 2) return ClearStep::Again;
+        clearDamaged_[std::size_t(ch)] = 0;
+        ++clearMisses_[std::size_t(ch)];
+        return ClearStep::OwnMiss;
+    case ReplyClass::None: break;
+    }
+    // Unanswered on a line known to be out, or never on the line: nobody's miss.
+    if (out || !com_.lastReachedLine()) return ClearStep::Lost;
+    // Whose miss it was, the check that follows tells.
+    clearHeld_ = {true, doubts};
+    return ClearStep::Waiting;
+}
+
+QString Link::sendClearCommand(int ch) {
     // The clear command alone waits 500 ms for its reply; everything else
     // (a request let through between two commands, the rescan) keeps the
     // time-out the operator chose, which the menu shows throughout.
     const int operatorMs = com_.timeOut();
-    const quint64 outages = s_.Line_Watch.outages();
     com_.Comm_SetTimeOut(kClearTimeoutMs);
     const QString reply = transact(ch, kWrite, QString::fromLatin1(kProbeItem), QString::fromLatin1(kClearCode), 3,
                                    LineWatch::Ask::Clear);
     com_.Comm_SetTimeOut(operatorMs);
-    if (deviceWasClosed()) {
-        // Nothing went out: the command is sent once the device is back.
-        showDeviceWait();
-        return;
-    }
+    if (deviceWasClosed()) return reply;
     // From its clear command on, nothing read from the controller before it
     // is shown as current.
     MonitorData& m = s_.Monitor_Data;
     m.Unread(ch) = Unread::All;
     m.PvRead(ch) = false;
     judge(reply, ch, -1, true);
-    if (reply.isEmpty()) {
-        // Whose miss it was, the check that follows tells.
-        clearMissed_ = true;
-        clearMissOutages_ = outages;
-        return;
-    }
-    ++clearNext_;
+    return reply;
 }
 
 

@@ -79,13 +79,36 @@ const LineRequest* Link::takeHead(bool (*kind)(qint16 state)) {
     return head;
 }
 
+void Link::endOfProgram() {
+    s_.Write_Request.Line_Queue.dropWaiting();
+    finishRunningWrite();
+}
+
 void Link::finishRunningWrite() {
     const bool inTick = std::exchange(inTick_, true);
-    while (work_ == Work::Chain || work_ == Work::Single) {
-        if (work_ == Work::Chain)
-            chainStep();
-        else
-            OneData_write();
+    const qint64 start = com_.clockMs();
+    while (writeRunning()) {
+        const bool out = s_.Line_Watch.line() != LineIs::Answering;
+        if (out && com_.clockMs() - start >= kEndWaitMs) {
+            // The line did not come back: the write is left where it went.
+            const int ch = cursor_.channel();
+            if (work_ == Work::Chain) {
+                for (const CursorFrame& f : cursor_.rest())
+                    if (f.kind == FrameKind::ChainWrite || OptionChk(s_.ParaAddr(f.item)) == 1)
+                        s_.Monitor_Data.Untaken(ch, f.item) = true;
+                chainDone(ch, false);
+            } else {
+                wantReRead(ch);
+                singleDone();
+            }
+            break;
+        }
+        // The device gone: nothing goes out before it may be tried again.
+        if (const qint64 wait = com_.msUntilReopen(); wait > 0) {
+            sleep_(wait);
+            continue;
+        }
+        step();
     }
     inTick_ = inTick;
 }
@@ -97,7 +120,7 @@ bool Link::OneData_write() {
         if (!startSingle(*head)) return true;
     }
     const int ch = cursor_.channel();
-    switch (cursorStep()) {
+    switch (workStep()) {
     case CursorStep::Going: return false;
     case CursorStep::DeviceClosed:
         // The write never went out: the item shows nothing as the
@@ -139,9 +162,10 @@ bool Link::chainStep() {
         startWork(Work::Chain, ch, std::move(frames));
     }
     const int ch = cursor_.channel();
-    const CursorStep step = cursorStep();
-    if (step == CursorStep::Going) return false;
-    // Cut off (a silent controller, a device gone): the links not sent
+    const CursorStep step = workStep();
+    // A link that found the device closed goes once it is back.
+    if (step == CursorStep::Going || step == CursorStep::DeviceClosed) return false;
+    // Cut off (a controller that missed two links in a row): the links not sent
     // count as not taken, and show nothing until the controller is read back.
     for (const CursorFrame& f : cursor_.rest())
         if (f.kind == FrameKind::ChainWrite || OptionChk(s_.ParaAddr(f.item)) == 1) s_.Monitor_Data.Untaken(ch, f.item) = true;

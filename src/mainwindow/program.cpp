@@ -268,9 +268,11 @@ void Program::runExitSteps(ExitSave save, const QByteArray& say) {
     window_->Timer4->stop();
     // No controller is left half-written: what waits is not sent, and the
     // write under way finishes its controller (a chain of 53 items takes
-    // about a second at 19200 baud).
-    state_.Write_Request.Line_Queue.dropWaiting();
-    if (link_) link_->finishRunningWrite();
+    // about a second at 19200 baud; a line that is out is waited for a while).
+    if (link_)
+        link_->endOfProgram();
+    else
+        state_.Write_Request.Line_Queue.dropWaiting();
     const bool saved = save == ExitSave::Nothing || saveOnExit();
     if (QVX720Com* com = window_->comm()) com->Comm_PortClose();
     // Only now a word on the error output: it may be a pipe whose reader has

@@ -78,16 +78,22 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
         {"off with its checker: the next is asked", "v0 v1 v2 v3 m2 x0", LineIs::Answering, 3, {0, 2}, {1, 3}},
         {"four missed, undecided: the records hold nothing", "v0 v1 v2 v3 v4 m4 x3 x0 x2", LineIs::Answering, 1,
          {0, 2, 3, 4}, {}},
-        {"silent once nobody is left to ask", "v0 v1 v2 v3 m3 x2 x1 x0 x3", LineIs::Silent, -1, {0, 1, 2, 3}, {}},
+        {"silent once nobody is left to ask: the misses were the line's", "v0 v1 v2 v3 m3 x2 x1 x0 x3",
+         LineIs::Silent, -1, {}, {}},
         {"known silent: no new check", "v0 v1 m1 c0 v0 m1", LineIs::Answering, -1, {1}, {0}},
         {"alone: it is asked itself, once", "v5 m5", LineIs::Answering, 5, {5}, {}},
-        {"alone and unanswered: silent", "v5 m5 x5", LineIs::Silent, -1, {5}, {}},
-        {"a reply ends the silence; the rest stay missed until read", "v0 v1 v2 m2 x0 x1 x2 m1 a1",
-         LineIs::Answering, -1, {0, 2}, {}},
-        {"read after the silence", "v0 v1 v2 m2 x0 x1 x2 v0", LineIs::Answering, -1, {1, 2}, {0}},
+        {"alone and unanswered: silent", "v5 m5 x5", LineIs::Silent, -1, {}, {}},
+        {"a reply ends the silence; its frames were nobody's misses", "v0 v1 v2 m2 x0 x1 x2 m1 a1",
+         LineIs::Answering, -1, {}, {}},
+        {"read after the silence", "v0 v1 v2 m2 x0 x1 x2 v0", LineIs::Answering, -1, {}, {0}},
+        {"asked only in the silence: its next miss is checked", "v0 v1 v2 m2 x0 x1 x2 m1 v0 m1",
+         LineIs::Answering, 0, {1}, {0}},
         {"the device gone: nothing current", "v0 v1 g", LineIs::Gone, -1, {}, {}},
         {"the device back: a frame goes out", "v0 v1 g v1", LineIs::Answering, -1, {}, {1}},
-        {"a miss on the device's return is checked", "v0 v1 g m1", LineIs::Answering, 0, {1}, {}},
+        {"the device back into a silent line: out until a reply", "v0 v1 g m1 x0", LineIs::Silent, -1, {}, {}},
+        {"an empty address: no check before a span", "v0 p8", LineIs::Answering, -1, {8}, {0}},
+        {"probed again after a silence: its miss is checked at once", "v0 m0 x0 p8 v0 p8", LineIs::Answering, 0,
+         {8}, {0}},
     };
     for (const auto& row : table) {
         const LineWatch w = run(row.script);
@@ -129,6 +135,9 @@ TEST(LineWatch, AProbeMakesItsAddressEmptyOnlyWithTheLineAnsweringAroundIt) {
         {"before anybody answered: probed again once one has", "p1 p2 q3", {}, {1, 2}, false},
         {"... and empty at the second miss", "p1 p2 q3 p1 p2 q4", {1, 2}, {1, 2}, false},
         {"the device gone under the run: again", "a0 p5 g", {}, {5}, false},
+        {"the device back, the line not heard yet: again", "a0 p5 g p6 c0", {}, {5, 6}, false},
+        {"a check's answer gives a probe no try back", "a0 a3 p3 c3 p3 c3", {3}, {3}, false},
+        {"a probe in a known silence costs no try", "a0 a3 m3 x0 x3 p3 p3 c0 p3 c0", {}, {3, 3}, false},
         {"the last probes wait for their verdict", "a0 p5", {}, {}, true},
     };
     for (const auto& row : table) {

@@ -204,6 +204,12 @@ struct LinkRig {
         for (int ch : chs) {
             s.NoConnect(ch) = 0;
             bank.present.insert(ch);
+            // Found by a scan: it answered its probe.
+            LineWatch::Exchange x;
+            x.ch = ch;
+            x.ask = LineWatch::Ask::Probe;
+            x.answered = true;
+            s.Line_Watch.told(x);
         }
     }
     // Ticks until done() holds, at most limit times; the ticks made.

@@ -494,7 +494,10 @@ TEST(DataClear, ClearsAt500msThenScansAtTheOperatorsTimeout) {
         const size_t before = r.sent.size();
         const int ticks = r.tickUntil([&] { return !r.link.dataClearRunning(); });
         EXPECT_EQ(size_t(ticks), r.sent.size() - before);  // one frame a tick
-        EXPECT_EQ(ticks, kChannels + 3 * (5 + 44) + r.pvReadsSince(before));  // and the line checks
+        // The line checks besides, and address 0 twice: its probe on the
+        // device's return went into a line not heard yet.
+        EXPECT_EQ(ticks, kChannels + 1 + 3 * (5 + 44) + r.pvReadsSince(before));
+        EXPECT_EQ(r.sent[before + 2].key(), "0   0000");
         EXPECT_FALSE(r.s.NoReply_flg);
         EXPECT_EQ(r.view.progress.back(), kChannels);
         for (size_t i = 4; i < r.sent.size(); ++i) ASSERT_EQ(r.sent[i].timeoutMs, row.ms) << i;
@@ -666,9 +669,9 @@ TEST(DataClear, NothingFromBeforeTheClearIsShownOrLoggedAsCurrent) {
     EXPECT_EQ(shown(0), Shown("", "0", "", false));
     EXPECT_FALSE(r.s.current(0, Item::Status));
     while (r.link.dataClearRunning()) r.link.Timer4_Timer();
-    // The line checks after its read asked channel 5 for its PV: read after
-    // the clear, it is current; its status word is not.
-    EXPECT_EQ(shown(5), Shown("20", "0", "20", true));
+    // The line checks after its read asked channel 5 for its PV: they tell
+    // the line only, and its records wait for the poll.
+    EXPECT_EQ(shown(5), Shown("", "0", "", false));
     EXPECT_FALSE(r.s.current(5, Item::Status));
 
     // The poll brings the monitored values back.
@@ -1716,7 +1719,7 @@ TEST(SilentController, AnsweringChannelsAreLoggedAndChartedWhileOthersAreSilent)
 
 TEST(SilentController, ACutChainShowsOnlyTheLinksTaken) {
     LinkRig r;
-    r.markPresent({5});
+    r.markPresent({0, 5});  // 0 answers the line checks: 5's misses are its own
     r.s.Write_Request.Com_State = Com_Monitor;
     for (int k = Item::FirstSetting; k <= Item::LastSetting; ++k) {
         r.bank.values[{5, itemCode(k).toStdString()}] = 43;
@@ -1725,6 +1728,7 @@ TEST(SilentController, ACutChainShowsOnlyTheLinksTaken) {
     int links = 0;
     bool off = false;
     r.bank.override_ = [&](const proto::Request& q) -> std::optional<std::string> {
+        if (proto::channelOfAddress(q.address) != 5) return std::nullopt;
         if (q.command == 'P' && ++links > 3) off = true;
         if (off) return std::string();
         return std::nullopt;

@@ -686,9 +686,10 @@ TEST(ProgramEndToEnd, DeviceThatGoesAwayIsUsedAgainWhenItComesBack) {
 }
 
 // The device goes during the start-up scan and during transfers: the scan
-// waits for it and judges every address on the line; writes that never got
-// out are read back from the controllers once they answer again; a transfer
-// over the closed device ends after one attempt to reopen per channel.
+// waits for it and judges every address on the line; a single write that
+// never got out is read back from its controller once it answers again; a
+// transfer over the closed device waits for it, at one attempt to reopen a
+// time-out, and each controller gets all of its chain once it is back.
 TEST(ProgramEndToEnd, OutagesDuringTheScanAndTransfersLoseNoChannelAndShowTheControllersValues) {
     SimOnPty sim(8, "0,47,94");  // empty addresses between: the scan lasts seconds
     ASSERT_TRUE(sim.serving());
@@ -742,20 +743,27 @@ TEST(ProgramEndToEnd, OutagesDuringTheScanAndTransfersLoseNoChannelAndShowTheCon
         s.ParaData(ch, Item::SV) = qint16(s.ParaData(ch, Item::SV) + 5);
         queueChain(s, ch, Com_WriteAll);
     }
-    ASSERT_TRUE(waitFor([&] { return !transferRunning(s); }, 5000));
-    EXPECT_LE(com.reopenAttempts() - before, 3u);  // a time-out per channel at the most
-    EXPECT_EQ(s.ParaData(0, Item::SV), sv0 + 1);     // what the operator asked for, meanwhile
+    QElapsedTimer waited;
+    waited.start();
+    waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(transferRunning(s));  // its first link waits for the device
+    EXPECT_LE(com.reopenAttempts() - before, quint64(waited.elapsed() / com.timeOut() + 2));
+    EXPECT_EQ(s.ParaData(0, Item::SV), sv0 + 1);  // what the operator asked for, meanwhile
     EXPECT_TRUE(program.link().reReadWanted(0));
-    EXPECT_TRUE(program.link().reReadWanted(47));
-    EXPECT_TRUE(program.link().reReadWanted(94));
 
-    // Back: each is read again and shows what its controller holds.
+    // Back: the chains go whole, and the single write's channel is read
+    // again and shows what its controller holds.
     sim.start();
     EXPECT_TRUE(waitFor([&] {
-        return s.ParaData(0, Item::SV) == sv0 && s.ParaData(47, Item::SV) == sv47 && s.ParaData(94, Item::SV) == sv94;
+        return !transferRunning(s) && s.ParaData(0, Item::SV) == sv0 && s.ParaData(47, Item::SV) == sv47 + 5 &&
+               s.ParaData(94, Item::SV) == sv94 + 5;
     }, 10000));
     // On a loaded machine a re-read can miss an item and go again: it ends.
     EXPECT_TRUE(waitFor([&] { return !program.link().reReadWanted(0) && !program.link().reReadWanted(94); }, 10000));
+    // What the chains sent is what the controllers hold: read again, it stays.
+    queueReRead(s, 47);
+    ASSERT_TRUE(waitFor([&] { return s.Write_Request.Com_State == Com_Monitor && !program.link().lineWorkRunning(); }, 5000));
+    EXPECT_EQ(s.ParaData(47, Item::SV), sv47 + 5);
 }
 
 TEST(ProgramEndToEnd, FailedLinkCheckSaysWhichDeviceAndWhy) {
