@@ -1,6 +1,7 @@
 #include "virtual_line.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qvx::sim {
 
@@ -24,12 +25,16 @@ const char* unheardName(Unheard u) {
     case Unheard::Silent: return "line silent";
     case Unheard::Gone: return "device gone";
     case Unheard::Late: return "reply too late";
+    case Unheard::Damaged: return "reply damaged";
+    case Unheard::Cut: return "reply cut";
     }
     return "?";
 }
 
 // One open of the device. A reply is worked out when the request has gone
-// out and handed over by the wait that follows.
+// out and handed over by the wait that follows; one that comes after its
+// wait stays on the line and arrives in the next wait, where the program
+// takes it only when it echoes that frame's request (or is damaged).
 class VirtualLine::Port final : public Transport {
 public:
     explicit Port(VirtualLine& line) : line_(line), stream_(*line.bank_) {}
@@ -41,12 +46,14 @@ public:
         open_ = true;
         openedAt_ = line_.now_;
         pending_.clear();
+        stale_.clear();
         stream_.reset();
         return true;
     }
     void close() override {
         open_ = false;
         pending_.clear();
+        stale_.clear();
         stream_.reset();
     }
     bool isOpen() const override { return open_ && !line_.pulledIn(openedAt_, line_.now_); }
@@ -59,12 +66,14 @@ public:
         const proto::ParsedRequest parsed = proto::decodeRequest(raw.substr(0, len.value_or(0)));
         if (line_.hook_) line_.hook_(parsed.request);
         line_.settle();
+        const ReplyFault fault = std::exchange(line_.nextFault_, ReplyFault::None);
         LineExchange x;
         x.sentAt = line_.now_;
         x.channel = proto::channelOfAddress(parsed.request.address);
         x.command = parsed.request.command;
         x.item = parsed.request.item;
         x.data = parsed.request.data;
+        request_ = parsed.request;
         pending_.clear();
         current_ = line_.exchanges_.size();
         if (!isOpen()) {
@@ -82,9 +91,21 @@ public:
             if (pending_.isEmpty()) {
                 x.why = line_.bank_->present(x.channel) ? Unheard::Off : Unheard::Empty;
             } else {
+                x.heard = true;
                 x.lateMs = line_.takeDelay(x.channel);
+                switch (fault) {
+                case ReplyFault::None: break;
+                case ReplyFault::Damaged: pending_.back() = pending_.back() == '0' ? '1' : '0'; break;
+                case ReplyFault::Cut: pending_.truncate(7); break;
+                case ReplyFault::Noisy:
+                    pending_.prepend(QByteArray("\xFF\x00#\x7F?", 5));
+                    x.noisy = true;
+                    break;
+                case ReplyFault::Late: x.lateMs += line_.nextLateMs_; break;
+                }
             }
         }
+        replyAt_ = line_.now_ + x.lateMs;
         x.endedAt = line_.now_;
         line_.exchanges_.push_back(x);
         return true;
@@ -97,21 +118,43 @@ public:
         }
         LineExchange& x = line_.exchanges_[current_];
         const qint64 start = line_.now_;
-        const qint64 wait = std::max(0, timeoutMs);
-        QByteArray got;
-        qint64 end = start + wait;
-        if (!pending_.isEmpty()) {
-            const qint64 from = start + x.lateMs;
-            const qint64 arrives = from + bytesMs(pending_.size(), baud_);
-            if (arrives <= end && !line_.silentOver(from, arrives)) {
-                got = pending_;
-                end = arrives;
-            } else if (line_.silentOver(from, arrives)) {
-                x.why = Unheard::Silent;
+        const qint64 end = start + std::max(0, timeoutMs);
+        const qint64 pulled = line_.pullIn(start, end);
+        // A late reply to an earlier frame, still on the line.
+        if (!stale_.isEmpty() && staleAt_ <= std::min(end, pulled)) {
+            const QByteArray got = std::exchange(stale_, {});
+            const qint64 from = staleAt_ - bytesMs(got.size(), baud_);
+            if (!line_.silentOver(from, staleAt_)) {
+                line_.now_ = std::max(start, staleAt_);
+                const auto d = proto::decodeReplyFrame(std::string_view(got.constData(), std::size_t(got.size())));
+                if (!d.good || proto::echoMatches(d.text, request_)) {
+                    // Taken as this frame's reply; its own, if any, flies on.
+                    x.why = d.good ? Unheard::Answered : Unheard::Damaged;
+                    x.stale = true;
+                    x.replyData = d.good && d.text.size() >= 12 ? d.text.substr(8, 4) : std::string();
+                    x.endedAt = line_.now_;
+                    keepLate();
+                    return got;
+                }
+                return got;  // dropped by the program: the wait goes on
             }
         }
-        const qint64 pulled = line_.pullIn(start, end);
-        if (pulled != kNever) {
+        QByteArray got;
+        qint64 until = end;
+        bool lateOut = false;
+        if (!pending_.isEmpty()) {
+            const qint64 arrives = replyAt_ + bytesMs(pending_.size(), baud_);
+            if (line_.silentOver(replyAt_, arrives)) {
+                x.why = Unheard::Silent;
+                pending_.clear();
+            } else if (arrives <= end) {
+                got = pending_;
+                until = arrives;
+            } else {
+                lateOut = true;
+            }
+        }
+        if (pulled != kNever && pulled <= until) {
             // The device goes in the middle of the wait: nothing more comes.
             line_.now_ = pulled;
             x.why = Unheard::Gone;
@@ -119,25 +162,50 @@ public:
             pending_.clear();
             return {};
         }
-        line_.now_ = end;
-        x.endedAt = end;
-        if (!got.isEmpty()) {
-            const auto d = proto::decodeReplyFrame(std::string_view(got.constData(), std::size_t(got.size())));
-            x.replyData = d.text.size() >= 12 ? d.text.substr(8, 4) : std::string();
-            x.why = Unheard::Answered;
+        line_.now_ = until;
+        x.endedAt = until;
+        if (lateOut) {
+            x.why = Unheard::Late;
+            keepLate();
+        } else if (!got.isEmpty()) {
             pending_.clear();
+            // Noise before the frame: the frame is its last 15 bytes.
+            const QByteArray frame = got.right(15);
+            const auto d = proto::decodeReplyFrame(std::string_view(frame.constData(), std::size_t(frame.size())));
+            if (frame.size() < 15) {
+                x.why = Unheard::Cut;
+            } else if (!d.good) {
+                x.why = Unheard::Damaged;
+            } else {
+                x.replyData = d.text.size() >= 12 ? d.text.substr(8, 4) : std::string();
+                x.why = Unheard::Answered;
+            }
         } else if (x.why == Unheard::Answered) {
             x.why = Unheard::Late;
         }
         return got;
     }
 
-    void discardInput() override {}
+    // What has arrived is dropped; a reply still on its way is not.
+    void discardInput() override {
+        if (!stale_.isEmpty() && staleAt_ <= line_.now_) stale_.clear();
+    }
 
 private:
+    // The reply still to come stays on the line for the next wait.
+    void keepLate() {
+        if (pending_.isEmpty()) return;
+        stale_ = std::exchange(pending_, {});
+        staleAt_ = replyAt_ + bytesMs(stale_.size(), baud_);
+    }
+
     VirtualLine& line_;
     BankStream stream_;
     QByteArray pending_;
+    QByteArray stale_;
+    qint64 staleAt_ = 0;
+    qint64 replyAt_ = 0;
+    proto::Request request_;
     std::size_t current_ = std::size_t(-1);
     qint64 openedAt_ = 0;
     int baud_ = 9600;

@@ -3,8 +3,10 @@
 // costs the whole wait), so hours of a line run in moments. Its history is
 // told in advance or as frames go out: the whole line silent over a span,
 // controllers switched off and on, the device pulled and back, replies that
-// come late. It keeps the truth of every request frame: when it went out and
-// ended, to whom, and whether a reply reached the program or why not.
+// come late, damaged, cut or after noise. It keeps the truth of every request
+// frame: when it went out and ended, to whom, whether its controller heard it,
+// and whether a reply reached the program or why not. A reply that comes
+// after its wait is still on the line: it arrives in the next frame's wait.
 //
 // Every open of the program gets a port of its own on the one line, so the
 // bank, the clock and the truth outlive a close and reopen. The line must
@@ -33,7 +35,12 @@ enum class Unheard {
     Silent,    // the line was silent for the request or the reply
     Gone,      // the device was pulled before the reply came
     Late,      // the reply came after the wait had ended
+    Damaged,   // a reply came with a wrong checksum: the program sees one, not what it says
+    Cut,       // the reply broke off: no complete frame came
 };
+
+// What the line does to the reply of one frame.
+enum class ReplyFault { None, Damaged, Cut, Noisy, Late };
 const char* unheardName(Unheard u);
 
 // One request frame as the line saw it.
@@ -47,7 +54,12 @@ struct LineExchange {
     Unheard why = Unheard::Answered;
     std::string replyData;  // the reply's data field, when answered
     int lateMs = 0;         // how late the reply came beyond the turnaround
+    bool heard = false;     // the controller took the request and answered it
+    bool noisy = false;     // noise came before the reply
+    bool stale = false;     // the reply taken was a late one to an earlier frame
     bool answered() const { return why == Unheard::Answered; }
+    // The program got a reply text (an answer, or a damaged one).
+    bool replied() const { return why == Unheard::Answered || why == Unheard::Damaged; }
 };
 
 // A span [from, to) of virtual time.
@@ -96,6 +108,13 @@ public:
     // The next count replies of ch (-1: any controller; count -1: all) come
     // delayMs late.
     void slow(int ch, int delayMs, int count = -1);
+    // The reply to the next request frame, if it gets one, is damaged, cut,
+    // led by noise, or comes lateMs late (past its wait: into the next
+    // frame's). Told from the frame hook, it strikes the frame going out.
+    void faultNextReply(ReplyFault fault, int lateMs = 0) {
+        nextFault_ = fault;
+        nextLateMs_ = lateMs;
+    }
     // An action at virtual time t; it takes effect at the first frame or
     // settle() from then on.
     void at(qint64 t, std::function<void()> action);
@@ -152,6 +171,8 @@ private:
     std::function<void(const proto::Request&)> hook_;
     std::vector<LineExchange> exchanges_;
     std::vector<qint64> opens_;
+    ReplyFault nextFault_ = ReplyFault::None;
+    int nextLateMs_ = 0;
 };
 
 }  // namespace qvx::sim

@@ -2,6 +2,8 @@
 // truth it keeps of it.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "qvx720_inc.h"
 #include "realistic_mix.h"
 #include "virtual_line.h"
@@ -20,12 +22,20 @@ struct Rig {
         port->open(kBaud);
     }
     // One exchange as the communication object makes it: the request, then
-    // one wait of the whole time-out; the reply text or "".
+    // a wait of the time-out in which a reply that does not echo the request
+    // is dropped; the reply text or "".
     std::string ask(int ch, char cmd, const std::string& item, const std::string& data = {}) {
-        const std::string f = proto::encodeRequest({proto::channelAddress(ch), ' ', cmd, item, data});
-        if (!port->send(QByteArray::fromStdString(f))) return {};
-        const QByteArray got = port->receive(kTimeout);
-        return got.isEmpty() ? std::string() : proto::decodeReplyFrame(got.toStdString()).text;
+        const proto::Request q{proto::channelAddress(ch), ' ', cmd, item, data};
+        if (!port->send(QByteArray::fromStdString(proto::encodeRequest(q)))) return {};
+        const qint64 start = line.now();
+        proto::ReplyScanner scanner;
+        for (qint64 left = kTimeout; left > 0; left = kTimeout - (line.now() - start)) {
+            const QByteArray got = port->receive(int(left));
+            scanner.feed(got.toStdString());
+            while (auto d = scanner.next())
+                if (!d->good || proto::echoMatches(d->text, q)) return d->text;
+        }
+        return {};
     }
     qint16 sv() const { return line.bank().controller(3)->setting(Item::SV); }
 };
@@ -78,6 +88,47 @@ TEST(VirtualLine, HistoryAgainstOneFrame) {
         if (c.why == Unheard::Answered) {
             EXPECT_EQ(x.replyData, "0123") << c.name;
         }
+    }
+}
+
+// A spoilt reply: what the program gets of it, and what the truth says.
+// A reply that comes after its wait arrives in the next frame's wait: taken
+// there only when it echoes that frame's request.
+TEST(VirtualLine, SpoiltReplies) {
+    const std::string pv = itemCode(Item::PV).toStdString();
+    const std::string sv = itemCode(Item::SV).toStdString();
+    const struct {
+        const char* name;
+        ReplyFault fault;
+        std::string nextItem;  // a second frame, read of this item ("" none)
+        Unheard why, nextWhy;
+        bool got, nextStale;
+    } cases[] = {
+        {"damaged", ReplyFault::Damaged, "", Unheard::Damaged, Unheard::Answered, true, false},
+        {"cut", ReplyFault::Cut, "", Unheard::Cut, Unheard::Answered, false, false},
+        {"noisy", ReplyFault::Noisy, "", Unheard::Answered, Unheard::Answered, true, false},
+        {"late, the next frame asks the same", ReplyFault::Late, pv, Unheard::Late, Unheard::Answered, false, true},
+        {"late, the next frame asks another", ReplyFault::Late, sv, Unheard::Late, Unheard::Answered, false, false},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.line.setFrameHook([&, armed = true](const proto::Request&) mutable {
+            if (std::exchange(armed, false)) r.line.faultNextReply(c.fault, kTimeout + 50);
+        });
+        const std::string got = r.ask(3, ' ', pv);
+        const LineExchange x = r.line.exchanges().back();
+        EXPECT_EQ(x.why, c.why) << c.name;
+        EXPECT_TRUE(x.heard) << c.name;
+        EXPECT_EQ(!got.empty(), c.got) << c.name;
+        if (c.fault == ReplyFault::Damaged) {
+            EXPECT_EQ(got.front(), proto::ESC) << c.name;
+        }
+        if (c.nextItem.empty()) continue;
+        r.port->discardInput();
+        const std::string next = r.ask(3, ' ', c.nextItem);
+        EXPECT_EQ(r.line.exchanges().back().why, c.nextWhy) << c.name;
+        EXPECT_EQ(r.line.exchanges().back().stale, c.nextStale) << c.name;
+        EXPECT_EQ(next.substr(4, 4), c.nextItem) << c.name << ": a stale reply to another item is dropped";
     }
 }
 
