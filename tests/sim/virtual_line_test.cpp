@@ -29,7 +29,7 @@ struct Rig {
         if (!port->send(QByteArray::fromStdString(proto::encodeRequest(q)))) return {};
         const qint64 start = line.now();
         proto::ReplyScanner scanner;
-        for (qint64 left = kTimeout; left > 0; left = kTimeout - (line.now() - start)) {
+        for (qint64 left = kTimeout; left > 0 && port->isOpen(); left = kTimeout - (line.now() - start)) {
             const QByteArray got = port->receive(int(left));
             scanner.feed(got.toStdString());
             while (auto d = scanner.next())
