@@ -55,6 +55,10 @@ public:
     }
     // Passes over the frame without sending it.
     void skip() { ++next_; }
+    // The frame just sent goes again next.
+    void again() {
+        if (next_ > 0) --next_;
+    }
     // The frame went out and got its answer: a reply (taken: an
     // acknowledge) or none. False when that was the controller's second
     // missing reply in a row: it is left.

@@ -27,6 +27,7 @@ void LineWatch::told(const Exchange& x) {
         askedInRun_[c] = true;
     }
     if (x.answered) {
+        lastReplyAt_ = x.at;
         lineAnswered();
         ever_[c] = true;
         missed_[c] = false;
@@ -35,7 +36,8 @@ void LineWatch::told(const Exchange& x) {
             probeMisses_[c] = 0;
             suspect_[c] = false;
         }
-        if (x.pvPoll) pvCurrent_[c] = x.pvMeasured;
+        // A damaged reply leaves the last reading as it was.
+        if (x.pvPoll && !x.damaged) pvCurrent_[c] = x.pvMeasured;
         if (x.ask == Ask::Clear) pvCurrent_[c] = false;
         return;
     }
@@ -50,19 +52,26 @@ void LineWatch::told(const Exchange& x) {
         // are made again once one has.
         if (!anyAnswered()) runBlind_ = true;
         if (std::find(unsure_.begin(), unsure_.end(), x.ch) == unsure_.end()) unsure_.push_back(x.ch);
-        unsureMs_ += x.ms;
+        if (unsureFrom_ < 0) unsureFrom_ = x.at - x.ms;
         if (out) return;  // made again once the line answers
         // An address nobody answered from, or a controller known to be
         // silent: checked once the run has lasted a span.
         if ((!ever_[c] && !suspect_[c]) || knownSilent) {
             missed_[c] = true;
-            if (unsureMs_ >= spanMs_) wantCheck(x.at);
+            // Before the run outlasts a span, the next probe included: a
+            // silence as long as a span cannot lie wholly inside it.
+            if (x.at + x.ms - unsureFrom_ >= spanMs_) wantCheck(x.at);
             return;
         }
     }
     if (out) return;  // nobody's miss
     missed_[c] = true;
-    if (knownSilent) return;
+    // Known to be silent: no check for its own sake, but a line that has
+    // not answered for a span is asked whether it still answers.
+    if (knownSilent) {
+        if (x.at - x.ms - lastReplyAt_ >= spanMs_) wantCheck(x.at);
+        return;
+    }
     if (!inRun_[c]) {
         inRun_[c] = true;
         ++runControllers_;
@@ -128,7 +137,7 @@ void LineWatch::endRun() {
     runBlind_ = false;
     checkWanted_ = false;
     unsure_.clear();
-    unsureMs_ = 0;
+    unsureFrom_ = -1;
 }
 
 void LineWatch::lineAnswered() {
@@ -148,9 +157,9 @@ void LineWatch::lineAnswered() {
         if (!again) suspect_[c] = false;
         (again ? verdicts_.again : verdicts_.empty).push_back(a);
     }
-    // A check unanswered in a run the line answered at last: the run's
-    // frames go again (an outage counted its own).
-    if (runWentOut_ && !wasOut) ++doubts_;
+    // The line answers after an outage, or after a run in which a check
+    // went unanswered: what was sent meanwhile goes again.
+    if (runWentOut_ || wasOut) ++doubts_;
     endRun();
     if (wasOut) {
         line_ = LineIs::Answering;
@@ -199,7 +208,7 @@ void LineWatch::deviceGone() {
 
 void LineWatch::scanStarts() {
     unsure_.clear();
-    unsureMs_ = 0;
+    unsureFrom_ = -1;
     verdicts_ = {};
     probeMisses_.fill(0);
     suspect_.fill(false);

@@ -25,7 +25,8 @@
 //   nothing more. A run in which a check went unanswered may have been an
 //   outage: what was sent in it goes again (doubts()).
 //   A controller already known to be silent (it missed while the line
-//   answered, and has not answered since) needs no new check.
+//   answered, and has not answered since) needs no new check, unless
+//   nothing has answered for a check span.
 // - A controller that has missed shows and logs no measured value until it
 //   answers again, whoever's silence it was. A PV is current from the poll
 //   that read it until the controller misses, gets a clear command, or the
@@ -33,7 +34,7 @@
 //   the line is not known to be out.
 // - An unanswered probe makes its address empty only once a reply shows the
 //   line answering and no outage, nor an unanswered check, came between
-//   them; a run of such probes is checked once it has lasted a check span.
+//   them; a run of such probes is checked before it outlasts a check span.
 //   A probe of an address that has answered before, or that is probed again
 //   because the line went out around its last probe, is checked at once; an
 //   address that has answered is probed a second time, with the line
@@ -65,6 +66,7 @@ public:
         bool answered = false;  // a reply of any class came
         bool pvPoll = false;    // a read of the PV
         bool pvMeasured = false;  // ... answered with a number
+        bool damaged = false;     // the reply came damaged: what it said is not known
         qint64 ms = 0;            // the line time it took
         qint64 at = 0;            // the clock when it ended
     };
@@ -74,7 +76,9 @@ public:
     void told(const Exchange& x);
     // A transaction found the device closed: nothing went out.
     void deviceGone();
-    // The span of unanswered probes after which the line is checked.
+    // The span of unanswered probes, the pauses between them included,
+    // that a run of them never outlasts before the line is checked; and
+    // the longest the line goes unheard before it is checked.
     void setCheckSpan(qint64 ms) { spanMs_ = ms; }
     // A scan or rescan begins: what earlier probes left to decide is dropped.
     void scanStarts();
@@ -159,7 +163,8 @@ private:
     bool runBlind_ = false;  // began before anybody had answered
     bool checkWanted_ = false;
     std::vector<int> unsure_;
-    qint64 unsureMs_ = 0;
+    qint64 unsureFrom_ = -1;  // when the run's first probe went out
+    qint64 lastReplyAt_ = 0;  // when the last reply came
     qint64 spanMs_ = 1000;
     ProbeVerdicts verdicts_;
     // The outage: when the line went out (silent or the device gone) and

@@ -281,6 +281,7 @@ QString Link::transact(int ch, const QString& cmd, const QString& item, const QS
     const QString reply = com_.Comm_Transact(s_.Com_Adr, s_.Com_SubAdr, cmd, item, data, mode);
     lastTransactMs_ = com_.clockMs() - start;
     ++transactions_;
+    for (const int late : com_.takeLateReplies()) lateReply(late);
     lastHeard_ = !reply.isEmpty();
     // A silent controller: the whole time-out was waited out.
     if (reply.isEmpty() && com_.lastReachedLine()) tickWaited_ = true;
@@ -292,13 +293,14 @@ QString Link::transact(int ch, const QString& cmd, const QString& item, const QS
         showLine();
         return reply;
     }
-    if (ask == LineWatch::Ask::Probe) watch.setCheckSpan(checkSpanMs());
+    watch.setCheckSpan(checkSpanMs() - stepGapMs(com_.timeOut()));
     LineWatch::Exchange x;
     x.ch = ch;
     x.ask = ask;
     x.answered = lastHeard_;
     x.pvPoll = cmd == kRead && item == s_.ParaAddr(Item::PV) && (ask != LineWatch::Ask::Check || checksRecord());
     x.pvMeasured = x.pvPoll && replyClassOf(reply) == ReplyClass::Ack && parseHex4(com_.Comm_GetData(reply, 1));
+    x.damaged = replyClassOf(reply) == ReplyClass::ChecksumError;
     x.ms = lastTransactMs_;
     x.at = com_.clockMs();
     watch.told(x);
@@ -501,6 +503,10 @@ Link::CursorStep Link::cursorStep() {
     const bool damaged = c == ReplyClass::ChecksumError && f.kind == FrameKind::Read;
     if (damaged) s_.Monitor_Data.Untaken(ch, f.item) = true;
     if (!cursor_.moveOn(c != ReplyClass::None, c == ReplyClass::Ack, damaged)) return CursorStep::Cut;
+    // A link of a chain that got no reply goes again: whether the controller
+    // took it is not known, and a chain goes whole or ends where its
+    // controller missed two in a row.
+    if (c == ReplyClass::None && (f.kind == FrameKind::ChainWrite || f.kind == FrameKind::SelectWrite)) cursor_.again();
     switch (f.kind) {
     case FrameKind::ExtensionA:
         if (c == ReplyClass::Ack) {

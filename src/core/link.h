@@ -220,6 +220,9 @@ private:
     ScanStep silentScanStep();
     // What the watch decided of unanswered probes: those to probe again go first.
     void takeProbeVerdicts();
+    // A reply of ch came after its wait: in a scan, an address it judged
+    // empty is probed again, once, as after a damaged reply.
+    void lateReply(int ch);
     // What a frame of a controller's read came to, for the scan.
     ScanStep afterScanFrame(int ch, CursorStep step);
     // The read of the scanned address ended (cut: the controller was left

@@ -160,6 +160,14 @@ Link::ScanStep Link::silentScanStep() {
     return result;
 }
 
+void Link::lateReply(int ch) {
+    const bool scanning = s_.Write_Request.Com_State == Com_FirstRead || clear_ == ClearPhase::Rescan;
+    if (!scanning || ch < 0 || ch >= kChannels || s_.NoConnect(ch) == 0 || probeDamaged_[std::size_t(ch)]) return;
+    if (ch >= scanNext_ || std::find(reprobe_.begin(), reprobe_.end(), ch) != reprobe_.end()) return;
+    probeDamaged_[std::size_t(ch)] = true;
+    reprobe_.push_back(ch);
+}
+
 void Link::takeProbeVerdicts() {
     LineWatch::ProbeVerdicts v = s_.Line_Watch.takeProbeVerdicts();
     // Probed again first, in the order they were probed.
@@ -188,6 +196,19 @@ Link::ScanStep Link::probeStep() {
     }
     if (again) reprobe_.pop_front();
     s_.NoConnect(ch) = 0;
+    // A damaged reply, or one cut off, says that something answers, not its
+    // unit: the address gets a second probe, inside the walk or after it.
+    const bool damaged = replyClassOf(probe) == ReplyClass::ChecksumError || (probe.isEmpty() && com_.lastCut());
+    if (damaged && !probeDamaged_[std::size_t(ch)]) {
+        probeDamaged_[std::size_t(ch)] = true;
+        s_.NoConnect(ch) = 1;
+        m.Connect_Code(ch) = 0;
+        if (!again && scanNext_ < kChannels)
+            damagedProbes_.push_back(ch);
+        else
+            reprobe_.push_back(ch);
+        return nextScanAddress(!again);
+    }
     if (probe.isEmpty()) {
         // Empty, unless the line watch finds the line went out around it:
         // then it is probed again.
@@ -197,18 +218,6 @@ Link::ScanStep Link::probeStep() {
         // A controller that no longer answers has no unit: the displays
         // must not show its last values as live.
         m.Connect_Code(ch) = 0;
-        return nextScanAddress(!again);
-    }
-    // A damaged reply says that something answers, not its unit: the
-    // address gets a second probe, inside the walk's run or after it.
-    if (replyClassOf(probe) == ReplyClass::ChecksumError && !probeDamaged_[std::size_t(ch)]) {
-        probeDamaged_[std::size_t(ch)] = true;
-        s_.NoConnect(ch) = 1;
-        m.Connect_Code(ch) = 0;
-        if (!again && scanNext_ < kChannels)
-            damagedProbes_.push_back(ch);
-        else
-            reprobe_.push_back(ch);
         return nextScanAddress(!again);
     }
     m.Connect_Code(ch) = Hex4_Value(com_.Comm_GetData(probe, 1));

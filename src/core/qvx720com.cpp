@@ -147,6 +147,14 @@ void QVX720Com::Comm_PreRead1() {
 }
 void QVX720Com::Comm_PreRead2() {}
 
+void QVX720Com::noteLate(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    proto::ReplyScanner scanner;
+    scanner.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    while (auto d = scanner.next())
+        if (d->good && d->text.size() >= 2) late_.push_back(static_cast<unsigned char>(d->text[1]) - 0x20);
+}
+
 QString QVX720Com::Comm_GetData(const QString& reply, qint32 field) const {
     if (field != 1 || reply.size() < 12) return {};
     return reply.mid(8, 4);
@@ -155,6 +163,7 @@ QString QVX720Com::Comm_GetData(const QString& reply, qint32 field) const {
 QString QVX720Com::Comm_Transact(const QString& adr, const QString& subAdr, const QString& cmd,
                                  const QString& item, const QString& data, qint16 /*mode*/) {
     reachedLine_ = false;
+    cut_ = false;
     if (beforeTransaction_) beforeTransaction_();
     if (!line_) return {};  // no port opened
     proto::Request r;
@@ -169,7 +178,8 @@ QString QVX720Com::Comm_Transact(const QString& adr, const QString& subAdr, cons
     ++transactions_;
     // A closed device takes nothing: the transaction ends at once.
     if (!lineReady()) return {};
-    line_->discardInput();
+    // What is pending is a late reply to an earlier frame, or noise.
+    noteLate(line_->takeInput());
     if (!line_->send(QByteArray::fromRawData(frame.data(), static_cast<qsizetype>(frame.size())))) {
         lineFailed();
         return {};
@@ -187,13 +197,17 @@ QString QVX720Com::Comm_Transact(const QString& adr, const QString& subAdr, cons
         const qint64 left = timeoutMs_ - (clock_() - start);
         if (left <= 0) {
             reachedLine_ = true;  // a silent controller
+            cut_ = scanner.buffered() > 0;
             return {};
         }
         const QByteArray bytes = line_->receive(static_cast<int>(left));
         if (bytes.isEmpty()) continue;
         scanner.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         while (auto d = scanner.next()) {
-            if (d->good && option_ && !proto::echoMatches(d->text, r)) continue;  // stale reply
+            if (d->good && option_ && !proto::echoMatches(d->text, r)) {
+                if (d->text.size() >= 2) late_.push_back(static_cast<unsigned char>(d->text[1]) - 0x20);
+                continue;  // a stale reply
+            }
             reachedLine_ = true;
             return QString::fromLatin1(d->text.data(), static_cast<qsizetype>(d->text.size()));
         }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "transport.h"
 
@@ -93,6 +95,13 @@ public:
     const QString& lineError() const { return lineError_; }
     // Who holds the device's lock when that was why it did not open.
     const DeviceLock& lineLock() const { return lineLock_; }
+    // The last transaction's wait got bytes of a reply that made no complete
+    // frame (a reply cut off): something answered, what is not known.
+    bool lastCut() const { return cut_; }
+    // The channels whose replies came after their wait (found in another
+    // frame's wait, or pending when the next frame went out), since the
+    // last call: they answer, later than the time-out.
+    std::vector<int> takeLateReplies() { return std::exchange(late_, {}); }
     // Number of transactions made since creation (for statistics and tests).
     quint64 transactions() const { return transactions_; }
     // Attempts to open the device again after it had failed.
@@ -129,6 +138,10 @@ private:
     qint64 nextOpenAttempt_ = 0;
     bool lineUp_ = false;  // the device opened and has not been found failed since
     bool reachedLine_ = false;
+    bool cut_ = false;
+    std::vector<int> late_;
+    // Notes the replies in bytes that arrived too late for their frame.
+    void noteLate(const QByteArray& bytes);
     quint64 transactions_ = 0;
     quint64 reopenAttempts_ = 0;
 };

@@ -412,10 +412,13 @@ QByteArray SerialTransport::receive(int timeoutMs) {
     return port_.readAll();
 }
 
-void SerialTransport::discardInput() {
-    if (!isOpen()) return;
-    port_.readAll();
+void SerialTransport::discardInput() { takeInput(); }
+
+QByteArray SerialTransport::takeInput() {
+    if (!isOpen()) return {};
+    QByteArray pending = port_.readAll();
     port_.clear(QSerialPort::Input);
+    return pending;
 }
 
 }  // namespace qvx

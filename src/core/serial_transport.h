@@ -84,6 +84,7 @@ public:
     bool send(const QByteArray& bytes) override;
     QByteArray receive(int timeoutMs) override;
     void discardInput() override;
+    QByteArray takeInput() override;
     QString lastError() const override { return error_; }
     DeviceLock lockRefusal() const override { return lock_; }
 

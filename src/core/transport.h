@@ -48,6 +48,12 @@ public:
     virtual QByteArray receive(int timeoutMs) = 0;
     // Drops whatever input is pending.
     virtual void discardInput() = 0;
+    // Drops whatever input is pending and returns it (a transport that
+    // cannot tell what it dropped returns nothing).
+    virtual QByteArray takeInput() {
+        discardInput();
+        return {};
+    }
     // The system's text for the last failed open or device error ("" when none).
     virtual QString lastError() const { return {}; }
     // Who holds the device (its lock, or the device itself) when the last

@@ -73,6 +73,8 @@ QByteArray SimTransport::receive(int timeoutMs) {
 
 void SimTransport::discardInput() { takeArrived(Steady::now()); }
 
+QByteArray SimTransport::takeInput() { return takeArrived(Steady::now()); }
+
 std::size_t SimTransport::inFlight() const {
     std::size_t n = 0;
     for (const auto& a : arrivals_) n += static_cast<std::size_t>(a.bytes.size());

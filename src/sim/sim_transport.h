@@ -29,6 +29,7 @@ public:
     bool send(const QByteArray& bytes) override;
     QByteArray receive(int timeoutMs) override;
     void discardInput() override;
+    QByteArray takeInput() override;
 
     int baud() const { return baud_; }
     const SimLineOptions& options() const { return options_; }

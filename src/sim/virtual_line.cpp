@@ -126,6 +126,7 @@ public:
             const qint64 from = staleAt_ - bytesMs(got.size(), baud_);
             if (!line_.silentOver(from, staleAt_)) {
                 line_.now_ = std::max(start, staleAt_);
+                line_.exchanges_[staleOf_].lateSeen = true;
                 const auto d = proto::decodeReplyFrame(std::string_view(got.constData(), std::size_t(got.size())));
                 if (!d.good || proto::echoMatches(d.text, request_)) {
                     // Taken as this frame's reply; its own, if any, flies on.
@@ -187,8 +188,13 @@ public:
     }
 
     // What has arrived is dropped; a reply still on its way is not.
-    void discardInput() override {
-        if (!stale_.isEmpty() && staleAt_ <= line_.now_) stale_.clear();
+    void discardInput() override { takeInput(); }
+    QByteArray takeInput() override {
+        if (stale_.isEmpty() || staleAt_ > line_.now_) return {};
+        const QByteArray got = std::exchange(stale_, {});
+        if (line_.silentOver(staleAt_ - bytesMs(got.size(), baud_), staleAt_)) return {};
+        line_.exchanges_[staleOf_].lateSeen = true;
+        return got;
     }
 
 private:
@@ -197,6 +203,7 @@ private:
         if (pending_.isEmpty()) return;
         stale_ = std::exchange(pending_, {});
         staleAt_ = replyAt_ + bytesMs(stale_.size(), baud_);
+        staleOf_ = current_;
     }
 
     VirtualLine& line_;
@@ -204,6 +211,7 @@ private:
     QByteArray pending_;
     QByteArray stale_;
     qint64 staleAt_ = 0;
+    std::size_t staleOf_ = 0;  // the exchange the late reply answers
     qint64 replyAt_ = 0;
     proto::Request request_;
     std::size_t current_ = std::size_t(-1);

@@ -57,6 +57,7 @@ struct LineExchange {
     bool heard = false;     // the controller took the request and answered it
     bool noisy = false;     // noise came before the reply
     bool stale = false;     // the reply taken was a late one to an earlier frame
+    bool lateSeen = false;  // its late reply reached the program after its wait
     bool answered() const { return why == Unheard::Answered; }
     // The program got a reply text (an answer, or a damaged one).
     bool replied() const { return why == Unheard::Answered || why == Unheard::Damaged; }

@@ -1,19 +1,25 @@
 // Histories of the line on the virtual clock, drawn from a seed: a line of
-// controllers, faults at any moment (switched off and on, the whole line
-// silent, the device pulled, late replies), run through the start-up scan,
-// polling, a data clear with its rescan and a transfer, with the logging
-// file and the trend chart ticking on their grids. After every step the
-// program is held against what the simulated line knows happened.
+// controllers, faults at any moment or frame (switched off and on, the whole
+// line silent, alone or in quick succession, the device pulled, also into a
+// silence, replies late, damaged, cut or after noise, a controller deaf to
+// its probe, the program ended in a transfer), run through the start-up
+// scan, polling, a data clear with its rescan and a transfer, with the
+// logging file and the trend chart ticking on their grids. After every step
+// the program is held against what the simulated line's own log says
+// happened: who heard what, which replies came, when the line was out.
 //
 //   QVX720_TRUTH_HISTORIES=N   histories drawn (default 500)
 //   QVX720_TRUTH_FROM=S        the first seed drawn (default 1373503488)
 //   QVX720_TRUTH_SEED=S        that seed alone, with its story
+//   QVX720_TRUTH_STORY=1       the named histories' stories besides
+//   QVX720_TRUTH_FRAMES=A,B    every frame sent from t=A to t=B in the story
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -39,13 +45,9 @@ using sim::VirtualLine;
 // ---------------------------------------------------------------- what the harness assumes of the link
 
 bool commErrorShown(const RecordingView& v) { return v.commError; }
-// The panels keep their last values while a miss waits for its check.
-bool panelsWaitForACheck(const QVX720_INC& s) { return s.Line_Watch.checkWanted(); }
 // A panel shows a measured PV of a present channel whose PV is current.
 bool panelShowsPv(const QVX720_INC& s, int ch) { return s.present(ch) && s.current(ch, Item::PV); }
 bool scanRunning(const QVX720_INC& s) { return s.Write_Request.Com_State == Com_FirstRead; }
-// The outages (the line silent, the device gone) the program has met so far.
-quint64 outagesKnown(const QVX720_INC& s) { return s.Line_Watch.outages(); }
 bool isPvRead(const LineExchange& x) { return x.command == ' ' && x.item == "0080"; }
 bool isClearCommand(const LineExchange& x) { return x.command == 'P' && x.item == kProbeItem && x.data == kClearCode; }
 // The run loop's pause before the next tick: what the link asks, a
@@ -65,6 +67,7 @@ void wire(LinkRig& r, VirtualLine& line, int baud, int timeoutMs, bool ch01) {
     r.com.setClock(line.clock());
     r.com.setSimulatedLine(line.factory());
     r.com.Comm_SetTimeOut(timeoutMs);
+    r.com.Comm_SetOption(true);  // as the program sets it: a late reply to another frame is dropped
     r.s.Time_Count = 0;
     for (int ch = 0; ch < kChannels; ++ch) r.s.NoConnect(ch) = 1;
     if (ch01) {
@@ -84,7 +87,12 @@ const char* phaseName(Phase p) {
 }
 
 struct Event {
-    enum class Kind { Off, On, Silence, Pull, Slow } kind = Kind::Off;
+    // Off, On: controllers switched; Silence: the whole line; Pull: the
+    // device; Slow: replies late within their wait; Reply: the reply to the
+    // frame spoilt; PullInSilence: the device out inside a silence and back
+    // before it ends; Flaps: short silences a moment apart; Deaf: a
+    // controller that never answers its probe; End: the program ends.
+    enum class Kind { Off, On, Silence, Pull, Slow, Reply, PullInSilence, Flaps, Deaf, End } kind = Kind::Off;
     Phase phase = Phase::Poll1;
     // When: offset ms after the phase began, or at a frame of the phase:
     // the nth to channel frameCh (-1 any) with command cmd (0 any) and item
@@ -96,11 +104,14 @@ struct Event {
     std::string item;
     bool afterMiss = false;
     int nth = 1;
-    std::vector<int> chs;  // Off, On; Slow: chs[0]
-    qint64 ms = 0;         // Silence, Pull: how long, from the moment (+ startIn)
+    std::vector<int> chs;  // Off, On, Deaf; Slow: chs[0]
+    qint64 ms = 0;         // Silence, Pull, PullInSilence: how long, from the moment (+ startIn)
     qint64 startIn = 0;
-    int delayMs = 0;  // Slow
+    int delayMs = 0;  // Slow; Reply: how late
     int count = 1;
+    sim::ReplyFault fault = sim::ReplyFault::None;
+    qint64 pullFrom = 0, pullMs = 0;  // PullInSilence: into the silence
+    std::vector<qint64> spans;        // Flaps: gap, length, gap, length ...
 };
 
 struct History {
@@ -117,14 +128,24 @@ struct History {
 
 std::string describe(const Event& e) {
     std::ostringstream o;
-    static const char* kinds[] = {"off", "on", "silence", "pull", "slow"};
+    static const char* kinds[] = {"off", "on", "silence", "pull", "slow", "reply", "pull in a silence", "flaps",
+                                  "deaf to its probe", "end"};
+    static const char* faults[] = {"", "damaged", "cut", "noisy", "late"};
     o << kinds[int(e.kind)];
+    if (e.kind == Event::Kind::Reply) o << ' ' << faults[int(e.fault)];
     if (!e.chs.empty()) {
         o << " Ch";
         for (int c : e.chs) o << ' ' << c + 1;
     }
     if (e.ms) o << ' ' << e.ms << " ms";
-    if (e.kind == Event::Kind::Slow) o << " by " << e.delayMs << " ms x" << e.count;
+    if (e.kind == Event::Kind::PullInSilence) o << " (out from +" << e.pullFrom << " ms for " << e.pullMs << " ms)";
+    if (e.kind == Event::Kind::Flaps) {
+        o << " (gap/length";
+        for (qint64 v : e.spans) o << ' ' << v;
+        o << ')';
+    }
+    if (e.kind == Event::Kind::Slow || (e.kind == Event::Kind::Reply && e.delayMs)) o << " by " << e.delayMs << " ms";
+    if (e.kind == Event::Kind::Slow) o << " x" << e.count;
     o << " in " << phaseName(e.phase);
     if (!e.atFrame) o << " +" << e.offset << " ms";
     else if (e.afterMiss) o << " at the frame after miss " << e.nth;
@@ -132,6 +153,110 @@ std::string describe(const Event& e) {
            << (e.cmd ? std::string(" '") + e.cmd + "'" : "") << (e.item.empty() ? "" : " " + e.item);
     if (e.startIn) o << " (+" << e.startIn << " ms)";
     return o.str();
+}
+
+// The faults a real line has beyond the first draw's, from a stream of their
+// own (a seed's first events stay what they were): spoilt replies at any
+// kind of frame, the device back into a silence, silences in quick
+// succession, a controller deaf to its probe, an end in a transfer; and
+// silences aimed where they hurt: the scan's last probes, probes made again,
+// slow replies just before.
+void drawMore(History& h, quint64 seed) {
+    std::mt19937_64 g(seed * 0x9E3779B97F4A7C15ULL + 0x2545F4914F6CDD1DULL);
+    const auto uni = [&](qint64 a, qint64 b) { return std::uniform_int_distribution<qint64>(a, b)(g); };
+    const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(g) < p; };
+    const int n = int(h.controllers.size());
+    const qint64 t = h.timeoutMs;
+    const auto anyPhase = [&] { return Phase(uni(0, 5)); };
+    const auto scanOrClear = [&] { return chance(0.5) ? Phase::Scan : Phase::Clear; };
+    const auto onFrame = [](Event& e, int ch, char cmd, std::string item, int nth) {
+        e.atFrame = true;
+        e.frameCh = ch;
+        e.cmd = cmd;
+        e.item = std::move(item);
+        e.nth = nth;
+    };
+    const auto shortSilence = [&] { return chance(0.5) ? uni(200, 3000) : uni(t / 2 + 1, 3 * t); };
+    bool ended = false;
+    const int events = int(uni(0, 4));
+    for (int i = 0; i < events; ++i) {
+        Event e;
+        int k = int(uni(0, 19));
+        if (k >= 17 && k <= 18 && ended) k = 12;
+        if (k <= 5) {
+            // A spoilt reply, at a frame of any kind.
+            e.kind = Event::Kind::Reply;
+            e.phase = anyPhase();
+            e.fault = sim::ReplyFault(uni(1, 4));
+            if (e.fault == sim::ReplyFault::Late) e.delayMs = int(t + uni(5, 2 * t));
+            switch (uni(0, 5)) {
+            case 0: onFrame(e, chance(0.5) ? -1 : int(uni(0, kChannels - 1)), ' ', kProbeItem, int(uni(1, 40))); break;
+            case 1: onFrame(e, -1, 'P', kProbeItem, int(uni(1, 6))); break;  // clear or scan command
+            case 2: onFrame(e, -1, ' ', "0080", int(uni(1, 40))); break;     // a poll or a check
+            case 3: onFrame(e, -1, 'P', "", int(uni(1, 80))); break;         // a write
+            default:
+                e.atFrame = true;  // a check, a probe made again ...
+                e.afterMiss = true;
+                e.nth = int(uni(1, 6));
+                break;
+            }
+        } else if (k <= 8) {
+            e.kind = Event::Kind::PullInSilence;
+            e.phase = anyPhase();
+            e.ms = chance(0.5) ? uni(2000, 12000) : uni(12000, 45000);
+            e.pullFrom = uni(0, e.ms / 2);
+            e.pullMs = uni(100, std::max<qint64>(100, e.ms - e.pullFrom - 100));
+            if (chance(0.4)) onFrame(e, -1, 0, "", int(uni(1, 30)));
+            else e.offset = uni(0, 20000);
+        } else if (k <= 11) {
+            e.kind = Event::Kind::Flaps;
+            e.phase = anyPhase();
+            for (int f = int(uni(2, 6)); f > 0; --f) {
+                e.spans.push_back(uni(20, 1500));
+                e.spans.push_back(uni(200, 3000));
+            }
+            if (chance(0.5)) onFrame(e, -1, 0, "", int(uni(1, 30)));
+            else e.offset = uni(0, 20000);
+        } else if (k <= 16) {
+            // Silences aimed where they hurt.
+            e.kind = Event::Kind::Silence;
+            e.ms = shortSilence();
+            e.phase = scanOrClear();
+            switch (uni(0, 2)) {
+            case 0: onFrame(e, int(uni(std::max(0, kChannels - 16), kChannels - 1)), ' ', kProbeItem, int(uni(1, 2))); break;
+            case 1:
+                e.atFrame = true;  // a probe made again, a check
+                e.afterMiss = true;
+                e.nth = int(uni(1, 8));
+                break;
+            default: {
+                // Slow replies just before a silence.
+                Event slow;
+                slow.kind = Event::Kind::Slow;
+                slow.phase = e.phase;
+                slow.chs = {h.controllers[std::size_t(uni(0, n - 1))]};
+                slow.delayMs = int(uni(1, std::max<qint64>(1, t - 60)));
+                slow.count = int(uni(3, 30));
+                onFrame(slow, -1, 0, "", int(uni(1, 20)));
+                h.events.push_back(slow);
+                onFrame(e, -1, 0, "", slow.nth + int(uni(1, 12)));
+                break;
+            }
+            }
+            if (chance(0.3)) e.startIn = uni(0, t);
+        } else if (k <= 18) {
+            e.kind = Event::Kind::End;
+            e.phase = Phase::Transfer;
+            ended = true;
+            if (chance(0.5)) onFrame(e, -1, 'P', "", int(uni(1, 60 * std::min(n, 4))));
+            else e.offset = uni(0, 4000);
+        } else {
+            e.kind = Event::Kind::Deaf;
+            e.phase = Phase::Scan;
+            e.chs = {h.controllers[std::size_t(uni(0, n - 1))]};
+        }
+        h.events.push_back(e);
+    }
 }
 
 History draw(quint64 seed) {
@@ -206,6 +331,7 @@ History draw(quint64 seed) {
         }
         h.events.push_back(e);
     }
+    drawMore(h, seed);
     return h;
 }
 
@@ -222,7 +348,19 @@ class Runner {
 public:
     explicit Runner(const History& h) : h_(h) {}
     std::vector<Failure> run();
-    std::string story() const { return story_.str(); }
+    // The story; QVX720_TRUTH_FRAMES=FROM,TO adds every frame sent then.
+    std::string story() const {
+        std::ostringstream o;
+        o << story_.str();
+        const QList<QByteArray> span = qgetenv("QVX720_TRUTH_FRAMES").split(',');
+        if (span.size() == 2)
+            for (const LineExchange& x : line_.exchanges())
+                if (x.sentAt >= span[0].toLongLong() && x.sentAt <= span[1].toLongLong())
+                    o << "    t=" << x.sentAt << ".." << x.endedAt << " Ch" << x.channel + 1 << " '" << x.command
+                      << "' " << x.item << (x.data.empty() ? "" : " " + x.data) << ": " << sim::unheardName(x.why)
+                      << "\n";
+        return o.str();
+    }
 
 private:
     // ---- driving
@@ -234,15 +372,26 @@ private:
     void step();
     void fireTimers(qint64 upTo, bool atDue);
     bool runUntil(const std::function<bool()>& done, qint64 limitMs);
-    // ---- the truth
+    // ---- the truth, from the line's own log
     void learn();
     bool missedSince(int ch) const;
     bool readStale(int ch) const;
+    // A span of the line out (silences and pulls that touch, merged), long
+    // enough that the program must have told it, began after t.
+    bool longOutageAfter(qint64 t) const;
+    // The span of the line out that covers now, from when; -1 when none.
+    qint64 outSince() const;
+    // How long the line may be out before "Communication error" must show:
+    // a time-out for each controller it may ask first, and a check span.
+    qint64 mustTellMs() const;
     bool commErrorAllowed() const;
     // ---- checks
     // The first failure of each check (and kind) is kept.
     void fail(char check, const std::string& what, const std::string& kind = {});
     void checkScan(qint64 from, const char* which);
+    void checkCleared(qint64 from);
+    // lineOut: the end gave up on a line that was out.
+    void checkChains(qint64 from, bool lineOut = false);
     void scanHangs(const char* which, qint64 from);
     void checkStep();
     void logTick();
@@ -259,6 +408,8 @@ private:
     std::map<std::size_t, int> frameCount_;
     bool missPending_ = false;
     int missesSeen_ = 0;
+    bool endNow_ = false;
+    std::set<int> deaf_;
 
     VirtualLine line_;
     LinkRig* rig_ = nullptr;
@@ -274,15 +425,15 @@ private:
     std::size_t learned_ = 0;
     std::array<int, kChannels> lastFrame_{};  // index+1 of the last exchange
     std::array<qint64, kChannels> pvAt_{}, clearAt_{};
-    std::array<quint64, kChannels> pvEpoch_{};
-    quint64 knownOutages() const { return rig_ ? outagesKnown(rig_->s) : 0; }
     std::array<int, kChannels> pvRaw_ = [] {
         std::array<int, kChannels> a;
         a.fill(kNotRead);
         return a;
     }();
     static constexpr int kNotRead = -99999;
-    int lastAnswered_ = -1;  // exchange index
+    std::array<bool, kChannels> everReplied_{};
+    int lastReplied_ = -1;  // exchange index
+    qint64 lastEnded_ = -1;
     qint64 lastTickEnd_ = 0;
     int emptyTicks_ = 0;
     bool stuck_ = false;
@@ -295,23 +446,50 @@ void Runner::fail(char check, const std::string& what, const std::string& kind) 
     story_ << "  t=" << line_.now() << " FAILED (" << check << ") " << what << "\n";
     // The frames that led to it.
     const auto& xs = line_.exchanges();
-    for (std::size_t i = xs.size() > 6 ? xs.size() - 6 : 0; i < xs.size(); ++i)
+    for (std::size_t i = xs.size() > 8 ? xs.size() - 8 : 0; i < xs.size(); ++i)
         story_ << "      t=" << xs[i].sentAt << ".." << xs[i].endedAt << " Ch" << xs[i].channel + 1 << " '"
                << xs[i].command << "' " << xs[i].item << (xs[i].data.empty() ? "" : " " + xs[i].data) << ": "
-               << sim::unheardName(xs[i].why) << "\n";
+               << sim::unheardName(xs[i].why) << (xs[i].stale ? " (a late reply to an earlier frame)" : "") << "\n";
 }
 
 void Runner::fire(Event& e) {
     VirtualLine& l = line_;
     story_ << "  t=" << l.now() << " " << describe(e) << "\n";
+    const qint64 from = l.now() + e.startIn;
     switch (e.kind) {
     case Event::Kind::Off:
     case Event::Kind::On:
         for (int ch : e.chs) l.switchController(ch, e.kind == Event::Kind::On);
         break;
-    case Event::Kind::Silence: l.silence(l.now() + e.startIn, e.ms); break;
-    case Event::Kind::Pull: l.pull(l.now() + e.startIn, e.ms); break;
+    case Event::Kind::Silence: l.silence(from, e.ms); break;
+    case Event::Kind::Pull: l.pull(from, e.ms); break;
     case Event::Kind::Slow: l.slow(e.chs.at(0), e.delayMs, e.count); break;
+    case Event::Kind::Reply: l.faultNextReply(e.fault, e.delayMs); break;
+    case Event::Kind::PullInSilence:
+        l.silence(from, e.ms);
+        l.pull(from + e.pullFrom, e.pullMs);
+        break;
+    case Event::Kind::Flaps: {
+        qint64 t = from;
+        for (std::size_t i = 0; i + 1 < e.spans.size(); i += 2) {
+            t += e.spans[i];
+            l.silence(t, e.spans[i + 1]);
+            t += e.spans[i + 1];
+        }
+        break;
+    }
+    case Event::Kind::Deaf:
+        for (int ch : e.chs) {
+            sim::Fault f;
+            f.kind = sim::FaultKind::Silence;
+            f.channel = ch;
+            f.command = ' ';
+            f.item = kProbeItem;
+            l.bank().addFault(f);
+            deaf_.insert(ch);
+        }
+        break;
+    case Event::Kind::End: endNow_ = true; break;
     }
 }
 
@@ -344,20 +522,25 @@ void Runner::enter(Phase p) {
 
 void Runner::learn() {
     const auto& xs = line_.exchanges();
+    // A check while the poll waits for a scan or clear tells the line only:
+    // its reading is the controller's, but no record may hold it.
+    const bool recorded = phase_ != Phase::Scan && phase_ != Phase::Clear && phase_ != Phase::Open;
     for (; learned_ < xs.size(); ++learned_) {
         const LineExchange& x = xs[learned_];
+        lastEnded_ = std::max(lastEnded_, x.endedAt);
         if (x.channel < 0 || x.channel >= kChannels) continue;
         const auto c = std::size_t(x.channel);
         lastFrame_[c] = int(learned_) + 1;
         if (isClearCommand(x)) clearAt_[c] = x.sentAt;
-        if (x.answered()) {
-            lastAnswered_ = int(learned_);
-            if (isPvRead(x)) {
-                pvAt_[c] = x.endedAt;
-                pvEpoch_[c] = knownOutages();
-                pvRaw_[c] = proto::parseHex4(x.replyData).value_or(-32768);
-            }
-        } else {
+        if (x.replied()) {
+            lastReplied_ = int(learned_);
+            everReplied_[c] = true;
+        }
+        if (x.answered() && isPvRead(x) && recorded) {
+            pvAt_[c] = x.endedAt;
+            pvRaw_[c] = proto::parseHex4(x.replyData).value_or(-32768);
+        }
+        if (!x.answered()) {
             ++missesSeen_;
             missPending_ = true;
         }
@@ -366,36 +549,68 @@ void Runner::learn() {
 
 bool Runner::missedSince(int ch) const {
     const int i = lastFrame_[std::size_t(ch)];
-    return i > 0 && !line_.exchanges()[std::size_t(i - 1)].answered();
+    return i > 0 && !line_.exchanges()[std::size_t(i - 1)].replied();
+}
+
+qint64 Runner::mustTellMs() const {
+    const qint64 frame = std::max<qint64>(h_.timeoutMs, kClearTimeoutMs) + Link::stepGapMs(h_.timeoutMs);
+    const qint64 span = std::max<qint64>(h_.timeoutMs, 40 * (300000 / h_.baud));
+    return (qint64(h_.controllers.size()) + 3) * frame + span;
+}
+
+// The spans of the line out: silences and pulls, merged where they touch.
+std::vector<sim::Span> outSpans(const VirtualLine& l) {
+    std::vector<sim::Span> all = l.silences();
+    all.insert(all.end(), l.outages().begin(), l.outages().end());
+    std::sort(all.begin(), all.end(), [](const sim::Span& a, const sim::Span& b) { return a.from < b.from; });
+    std::vector<sim::Span> merged;
+    for (const sim::Span& s : all) {
+        if (!merged.empty() && s.from <= merged.back().to) merged.back().to = std::max(merged.back().to, s.to);
+        else merged.push_back(s);
+    }
+    return merged;
+}
+
+bool Runner::longOutageAfter(qint64 t) const {
+    const qint64 now = line_.now();
+    // The device pulled: the program meets it at its next frame.
+    for (const sim::Span& p : line_.outages())
+        if (p.from >= t && p.from <= lastEnded_ && p.from <= now) return true;
+    for (const sim::Span& o : outSpans(line_))
+        if (o.from >= t && std::min(now, o.to) - o.from > mustTellMs()) return true;
+    return false;
+}
+
+qint64 Runner::outSince() const {
+    const qint64 now = line_.now();
+    for (const sim::Span& o : outSpans(line_))
+        if (o.covers(now)) return o.from;
+    return -1;
 }
 
 bool Runner::readStale(int ch) const {
-    // Read before its clear command, or before an outage the program knew
-    // of: a silence or a pull that no frame met cannot be told.
+    // Read before its clear command, or before an outage the program must
+    // have met.
     const qint64 at = pvAt_[std::size_t(ch)];  // 0: never read
-    return clearAt_[std::size_t(ch)] > at || pvEpoch_[std::size_t(ch)] != knownOutages();
+    return clearAt_[std::size_t(ch)] > at || longOutageAfter(at);
 }
 
 bool Runner::commErrorAllowed() const {
     const VirtualLine& l = line_;
     const auto& xs = l.exchanges();
     if (l.goneAt(l.now())) return true;
-    const qint64 since = lastAnswered_ < 0 ? -1 : xs[std::size_t(lastAnswered_)].sentAt;
+    // Since the last reply: the device pulled (the line is heard again only
+    // by a reply), or a frame lost to a silence.
+    const qint64 since = lastReplied_ < 0 ? -1 : xs[std::size_t(lastReplied_)].sentAt;
     if (l.pulledIn(since, l.now())) return true;
-    const std::size_t run = std::size_t(lastAnswered_ + 1);  // the unanswered since
+    const std::size_t run = std::size_t(lastReplied_ + 1);
     if (run >= xs.size()) return false;
-    std::set<int> asked;
-    for (std::size_t i = run; i < xs.size(); ++i) {
+    for (std::size_t i = run; i < xs.size(); ++i)
         if (xs[i].why == Unheard::Silent || xs[i].why == Unheard::Gone) return true;
-        if (xs[i].why == Unheard::Off) asked.insert(xs[i].channel);
-    }
-    // Every controller asked is off: the line may pass for silent once
-    // enough of those that could be asked (their last exchange before the
-    // run answered) are asked.
-    std::map<int, bool> lastBefore;
-    for (std::size_t i = 0; i < run; ++i) lastBefore[xs[i].channel] = xs[i].answered();
-    const auto askable = std::size_t(std::count_if(lastBefore.begin(), lastBefore.end(), [](const auto& p) { return p.second; }));
-    return asked.size() >= std::min<std::size_t>(3, askable);
+    // Nobody left to ask: every controller that has replied has missed since.
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (everReplied_[std::size_t(ch)] && !missedSince(ch)) return false;
+    return true;
 }
 
 void Runner::checkValueOf(char check, int ch, const QString& text, const char* where) {
@@ -408,7 +623,8 @@ void Runner::checkValueOf(char check, int ch, const QString& text, const char* w
         fail(check, o.str(), where);
     } else if (readStale(ch)) {
         o << where << " shows Ch" << ch + 1 << " = " << text.toStdString()
-          << " read before the last outage or clear command (read at t=" << pvAt_[std::size_t(ch)] << ")";
+          << " not polled since its clear command or the last long outage (polled at t=" << pvAt_[std::size_t(ch)]
+          << ")";
         fail(check, o.str(), where);
     }
 }
@@ -430,7 +646,7 @@ void Runner::logTick() {
             const int shown = digits.toInt(&ok);
             if (!v[i].isEmpty() && ok && shown != pvRaw_[std::size_t(ch)])
                 fail('f', "a logging row holds Ch" + std::to_string(ch + 1) + " = " + v[i].toStdString() +
-                              ", the controller last sent " + std::to_string(pvRaw_[std::size_t(ch)]));
+                              ", the controller's last PV polled is " + std::to_string(pvRaw_[std::size_t(ch)]));
         }
         if (logDue_ > now) fail('b', "a logging row written at t=" + std::to_string(now) + " before its time");
         else logDue_ += logItvMs_;
@@ -492,7 +708,8 @@ void Runner::scanHangs(const char* which, qint64 from) {
     // Only a line that never answers again may keep a scan waiting.
     bool answers = !line_.goneAt(line_.now()) && !line_.silentAt(line_.now());
     bool anyOn = false;
-    for (int ch : h_.controllers) anyOn = anyOn || !line_.bank().switchedOff(ch);
+    // (one deaf to its probe is never found, and tells the scan nothing)
+    for (int ch : h_.controllers) anyOn = anyOn || (!line_.bank().switchedOff(ch) && !deaf_.count(ch));
     if (stuck_ || (answers && anyOn))
         fail('a', std::string("the ") + which + " still runs after " + std::to_string(line_.now() - from) + " ms");
     else
@@ -505,12 +722,14 @@ void Runner::checkScan(qint64 from, const char* which) {
     const auto& xs = line_.exchanges();
     const bool anyAnswered = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& x) { return x.answered(); });
     if (!anyAnswered) return;
-    // A silence shorter than the span between two checks of a run of
-    // unanswered probes, wholly inside it, cannot be told from empty addresses.
+    // The README's limit: a silence shorter than the span between two
+    // checks of a run of unanswered probes, lying wholly inside it, with no
+    // check inside it, cannot be told from empty addresses.
     const qint64 span = std::max<qint64>(h_.timeoutMs, 40 * (300000 / h_.baud));
+    const auto isProbe = [](const LineExchange& x) { return x.command == ' ' && x.item == kProbeItem; };
     const auto untellable = [&](int ch) {
         for (auto x = xs.rbegin(); x != xs.rend() && x->sentAt >= from; ++x) {
-            if (x->channel != ch || x->command != ' ' || x->item != kProbeItem) continue;
+            if (x->channel != ch || !isProbe(*x)) continue;
             if (x->why != Unheard::Silent) return false;
             for (const sim::Span& q : line_.silences()) {
                 if (!q.overlaps(x->sentAt, x->endedAt)) continue;
@@ -518,22 +737,95 @@ void Runner::checkScan(qint64 from, const char* which) {
                 qint64 heardFrom = q.from;
                 for (const sim::Span& p : line_.outages())
                     if (p.to > heardFrom && p.to <= x->sentAt && p.from <= heardFrom + 1) heardFrom = p.to;
-                return q.to - heardFrom < span;
+                if (q.to - heardFrom >= span) return false;
+                // Every frame the silence met, once the device was back, a probe.
+                for (const LineExchange& y : xs)
+                    if (y.why != Unheard::Gone && y.endedAt > heardFrom && y.sentAt < q.to && !isProbe(y)) return false;
+                return true;
             }
             return false;
         }
         return false;
     };
+    // A probe's reply lost after it went: twice, or late and never arriving.
+    const auto repliesLost = [&](int ch) {
+        int lost = 0;
+        const LineExchange* last = nullptr;
+        for (const LineExchange& x : xs) {
+            if (x.channel != ch || x.sentAt < from || !isProbe(x)) continue;
+            last = &x;
+            lost += x.why == Unheard::Late || x.why == Unheard::Cut;
+        }
+        return last && (last->why == Unheard::Late || last->why == Unheard::Cut) &&
+               (lost >= 2 || (last->why == Unheard::Late && !last->lateSeen));
+    };
     for (int ch : h_.controllers) {
         if (!line_.onThroughout(ch, from, line_.now()) || rig_->s.present(ch)) continue;
+        if (deaf_.count(ch)) continue;  // presence rests on the probe
+        if (repliesLost(ch)) {
+            story_ << "  Ch" << ch + 1 << " lost: the replies to its probes were lost on their way\n";
+            continue;
+        }
         if (untellable(ch)) {
             story_ << "  Ch" << ch + 1 << " lost to a silence shorter than a check span, inside a run of probes\n";
             continue;
         }
         fail('a', std::string("Ch") + std::to_string(ch + 1) + " answered throughout the " + which +
                       " but is absent at its end");
+        qint64 lost = -1;
         for (const LineExchange& x : xs)
-            if (x.channel == ch && x.sentAt >= from)
+            if (x.channel == ch && x.sentAt >= from) {
+                story_ << "      its frame t=" << x.sentAt << ".." << x.endedAt << " '" << x.command << "' " << x.item
+                       << ": " << sim::unheardName(x.why) << "\n";
+                if (!x.replied()) lost = x.sentAt;
+            }
+        // What went out around its last unanswered frame.
+        for (const LineExchange& x : xs)
+            if (lost >= 0 && x.sentAt >= lost - 2 * h_.timeoutMs && x.sentAt <= lost + 8 * h_.timeoutMs)
+                story_ << "        t=" << x.sentAt << ".." << x.endedAt << " Ch" << x.channel + 1 << " '" << x.command
+                       << "' " << x.item << ": " << sim::unheardName(x.why) << "\n";
+    }
+}
+
+void Runner::checkCleared(qint64 from) {
+    // Every controller switched on throughout the data clear and present at
+    // its end heard a clear command sent during it (one absent that should
+    // not be, the scan's check tells).
+    for (int ch : h_.controllers) {
+        if (!line_.onThroughout(ch, from, line_.now()) || !rig_->s.present(ch)) continue;
+        const auto& xs = line_.exchanges();
+        const bool heard = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& x) {
+            return x.channel == ch && x.sentAt >= from && isClearCommand(x) && x.heard;
+        });
+        if (!heard) fail('h', "Ch" + std::to_string(ch + 1) + " was on throughout the data clear but heard no clear command");
+    }
+}
+
+void Runner::checkChains(qint64 from, bool lineOut) {
+    // Every controller got all of its chain or none, but where the chain was
+    // cut by two misses of its own in a row (switched off, replies lost
+    // late or cut), or its last link went into a line that was out.
+    const auto& xs = line_.exchanges();
+    for (int ch : h_.controllers) {
+        std::set<std::string> heard;
+        int ownInRow = 0;
+        bool cutByItself = false;
+        const LineExchange* last = nullptr;
+        for (const LineExchange& x : xs) {
+            if (x.channel != ch || x.sentAt < from || x.command != 'P' || x.item == kProbeItem) continue;
+            last = &x;
+            if (x.heard) heard.insert(x.item);
+            const bool own = x.why == Unheard::Off || x.why == Unheard::Late || x.why == Unheard::Cut;
+            ownInRow = own ? ownInRow + 1 : x.replied() ? 0 : ownInRow;
+            cutByItself = cutByItself || ownInRow >= LineCursor::kMissesToLeave;
+        }
+        if (heard.empty() || heard.size() == kWriteAllChain.size()) continue;
+        if (cutByItself || lineOut || !line_.onThroughout(ch, from, line_.now())) continue;
+        if (last && (last->why == Unheard::Silent || last->why == Unheard::Gone)) continue;
+        fail('i', "Ch" + std::to_string(ch + 1) + " heard " + std::to_string(heard.size()) + " of the " +
+                      std::to_string(kWriteAllChain.size()) + " links of its chain");
+        for (const LineExchange& x : xs)
+            if (x.channel == ch && x.sentAt >= from && !x.replied())
                 story_ << "      its frame t=" << x.sentAt << ".." << x.endedAt << " '" << x.command << "' " << x.item
                        << ": " << sim::unheardName(x.why) << "\n";
     }
@@ -541,22 +833,29 @@ void Runner::checkScan(qint64 from, const char* which) {
 
 void Runner::checkStep() {
     QVX720_INC& s = rig_->s;
-    // (c) panels, unless the communication error says the line is down.
-    // (The opening form covers the panels in the start-up scan.)
-    if (!commErrorShown(rig_->view) && !panelsWaitForACheck(s) && !scanRunning(s))
+    const bool shown = commErrorShown(rig_->view);
+    const bool allowed = commErrorAllowed();
+    // (c) panels: while "Communication error" rightly says the line is down,
+    // or a run of unanswered frames is not decided yet, they keep their values.
+    const auto& xs = line_.exchanges();
+    const bool undecided = !xs.empty() && !xs.back().replied();
+    if (!(shown && allowed) && !undecided)
         for (int ch = 0; ch < kChannels; ++ch)
             if (panelShowsPv(s, ch) && (missedSince(ch) || readStale(ch)))
                 checkValueOf('c', ch, Disp_Data(s, strings_, Item::PV, ch), "a panel");
-    // (d)
-    if (commErrorShown(rig_->view) && !commErrorAllowed()) {
+    // (d) the error only while the line may be down ...
+    if (shown && !allowed) {
         std::ostringstream o;
         o << "\"Communication error\" shown while the line answers (last frame: ";
-        const auto& xs = line_.exchanges();
         if (!xs.empty()) o << "Ch" << xs.back().channel + 1 << " '" << xs.back().command << "' " << xs.back().item << ", "
                            << sim::unheardName(xs.back().why);
         o << ")";
         fail('d', o.str());
     }
+    // ... and always once it has been out longer than the program needs to tell.
+    const qint64 out = outSince();
+    if (!shown && out >= 0 && lastReplied_ >= 0 && lastEnded_ > out && line_.now() - out > mustTellMs())
+        fail('d', "the line out since t=" + std::to_string(out) + " and \"Communication error\" not shown", "hidden");
 }
 
 void Runner::step() {
@@ -611,12 +910,19 @@ std::vector<Failure> Runner::run() {
 
     LinkRig r;  // its own line is replaced by the virtual one
     rig_ = &r;
+    r.link.setSleep([this](qint64 ms) {
+        line_.advance(ms);
+        line_.settle();
+    });
     wire(r, line_, h_.baud, h_.timeoutMs,
          std::find(h_.controllers.begin(), h_.controllers.end(), 0) != h_.controllers.end());
     learn();
     qint64 outagesMs = 0;
-    for (const Event& e : events_)
-        if (e.kind == Event::Kind::Silence || e.kind == Event::Kind::Pull) outagesMs += e.ms + e.startIn;
+    for (const Event& e : events_) {
+        if (e.kind == Event::Kind::Silence || e.kind == Event::Kind::Pull || e.kind == Event::Kind::PullInSilence)
+            outagesMs += e.ms + e.startIn;
+        for (qint64 v : e.spans) outagesMs += v;
+    }
     // Every controller found switched off in a scan costs it up to about
     // nine walks: it probes on at a quarter of the silence, round the absent
     // addresses, and probes again what it probed meanwhile.
@@ -689,12 +995,31 @@ std::vector<Failure> Runner::run() {
         return failures_;
     }
     checkScan(from, "data clear");
+    checkCleared(from);
     poll(Phase::Poll2, h_.pollMs[1]);
 
     enter(Phase::Transfer);
+    from = line_.now();
     queueTransfer(r.s, Com_WriteAll);
-    if (!runUntil([&] { return !transferRunning(r.s); }, scanLimit * 4))
+    if (!runUntil([&] { return !transferRunning(r.s) || endNow_; }, scanLimit * 4))
         fail('g', "the transfer still runs after " + std::to_string(scanLimit * 4) + " ms");
+    if (endNow_) {
+        // The end, as every way out runs it: the chain under way finishes.
+        enter(Phase::End);
+        const qint64 endFrom = line_.now();
+        r.link.endOfProgram();
+        learn();
+        if (r.link.writeRunning()) fail('i', "a write still runs after the end");
+        // The end waits a while for a line that is out; past that, the
+        // chain is left where the line went (a limit the README states).
+        const bool gaveUp = line_.now() - endFrom >= Link::kEndWaitMs &&
+                            (line_.goneAt(line_.now()) || line_.silentAt(line_.now()));
+        if (line_.now() - endFrom > Link::kEndWaitMs + 2 * std::max(h_.timeoutMs, kClearTimeoutMs) + 1000)
+            fail('i', "the end took " + std::to_string(line_.now() - endFrom) + " ms");
+        checkChains(from, gaveUp);
+        return failures_;
+    }
+    checkChains(from);
     poll(Phase::Poll3, h_.pollMs[2]);
     enter(Phase::End);
     return failures_;
@@ -786,6 +1111,73 @@ std::vector<History> namedCases() {
     // The device pulled at a clear command, at 100 ms.
     v.push_back(named("device pulled at a clear command", {0, 1, 2}, 100,
                       {atFrame(K::Pull, Phase::Clear, 1, 'P', "", 1, {}, 3000)}));
+
+    // The device back into a line that is still silent: the error stays,
+    // and what went out meanwhile is made again.
+    const auto pullInSilence = [](Event e, qint64 silenceMs, qint64 pullFrom, qint64 pullMs) {
+        e.kind = K::PullInSilence;
+        e.ms = silenceMs;
+        e.pullFrom = pullFrom;
+        e.pullMs = pullMs;
+        return e;
+    };
+    v.push_back(named("the device back into a silent line", {0, 1, 2}, 1000,
+                      {pullInSilence(at(K::Silence, Phase::Poll1, 5000), 40000, 5000, 5000)}));
+    v.back().pollMs[0] = 70000;
+    for (const qint64 early : {700, 1100}) {
+        std::vector<int> chs = {0};
+        for (int ch = 4; ch <= 20; ++ch) chs.push_back(ch);
+        v.push_back(named(early == 700 ? "the device back into a silent scan" : "the device back into a silent scan, earlier",
+                          chs, 100,
+                          {pullInSilence(atFrame(K::Silence, Phase::Scan, 3, ' ', kProbeItem, 1), 25000, 10000,
+                                         15000 - early)},
+                          9600));
+    }
+    // Clear commands into a silence, and a glitch.
+    v.push_back(named("a clear into a 50-s silence", {0, 1, 2}, 1000,
+                      {atFrame(K::Silence, Phase::Clear, 1, 'P', "", 1, {}, 50000)}));
+    v.push_back(named("a clear 45 s into a 70-s silence", {0, 1, 2}, 1000,
+                      {at(K::Silence, Phase::Poll1, 5000, {}, 70000)}));
+    v.back().pollMs[0] = 50000;
+    v.push_back(named("a 1.5-s glitch from a clear command", {0, 1, 2}, 1000,
+                      {atFrame(K::Silence, Phase::Clear, 1, 'P', "", 1, {}, 1500)}));
+    // A flapping line in a scan.
+    v.push_back(named("a glitch at Ch01's probe after a silence in a rescan", {0, 1, 2}, 4000,
+                      {atFrame(K::Silence, Phase::Clear, 0, ' ', kProbeItem, 1, {}, 30000),
+                       atFrame(K::Silence, Phase::Clear, 0, ' ', kProbeItem, 2, {}, 1600)}));
+    {
+        Event flaps = atFrame(K::Flaps, Phase::Scan, 5, ' ', kProbeItem, 1);
+        flaps.spans = {0, 3000, 50, 600, 100, 700, 80, 500};
+        v.push_back(named("glitches right after a silence in a scan", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 100, {flaps}));
+    }
+    // A controller that answers every read but its probe: the scan ends.
+    v.push_back(named("a controller deaf to its probe", {0}, 100, {at(K::Deaf, Phase::Scan, 0, {0})}));
+    // Damaged replies to probes made again.
+    {
+        Event damaged = atFrame(K::Reply, Phase::Scan, 94, ' ', kProbeItem, 2);
+        damaged.fault = sim::ReplyFault::Damaged;
+        v.push_back(named("a damaged reply to a probe made again after the walk", {0, 94}, 1000,
+                          {atFrame(K::Silence, Phase::Scan, 94, ' ', kProbeItem, 1, {}, 2500), damaged}));
+        damaged.phase = Phase::Clear;
+        v.push_back(named("a rescan probe lost, the next damaged", {0, 94}, 1000,
+                          {atFrame(K::Silence, Phase::Clear, 94, ' ', kProbeItem, 1, {}, 1200), damaged}));
+    }
+    // Two of ten off, then a data clear: the checks in the rescan read
+    // their PVs, and no row may hold them.
+    for (const int ms : {1000, 300}) {
+        v.push_back(named(ms == 1000 ? "checks in a rescan are no records" : "checks in a rescan are no records, 300 ms",
+                          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, ms, {at(K::Off, Phase::Poll1, 5000, {3, 7})}));
+        v.back().pollMs[0] = 30000;
+    }
+    // Ends in a transfer: the chain under way finishes, also through a
+    // silence shorter than the end's wait; a longer one leaves it.
+    v.push_back(named("an end in a transfer", {0, 1, 2, 3}, 300, {atFrame(K::End, Phase::Transfer, -1, 'P', "", 60)}));
+    v.push_back(named("an end in a transfer into a short silence", {0, 1, 2, 3}, 300,
+                      {atFrame(K::End, Phase::Transfer, -1, 'P', "", 60),
+                       atFrame(K::Silence, Phase::Transfer, -1, 'P', "", 61, {}, 4000)}));
+    v.push_back(named("an end in a transfer into a long silence", {0, 1, 2, 3}, 300,
+                      {atFrame(K::End, Phase::Transfer, -1, 'P', "", 60),
+                       atFrame(K::Silence, Phase::Transfer, -1, 'P', "", 61, {}, 30000)}));
     return v;
 }
 
@@ -874,6 +1266,7 @@ TEST_P(NamedHistory, HoldsAgainstTheTruth) {
     Runner r(GetParam());
     const auto f = r.run();
     EXPECT_TRUE(f.empty()) << report(GetParam(), f, r.story());
+    if (!qEnvironmentVariableIsEmpty("QVX720_TRUTH_STORY")) std::cout << r.story();
 }
 
 INSTANTIATE_TEST_SUITE_P(LineTruth, NamedHistory, ::testing::ValuesIn(namedCases()),

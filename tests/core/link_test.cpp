@@ -1110,7 +1110,9 @@ TEST(LineWork, AControllerSilentInTheMiddleIsLeftAfterTwoMisses) {
         EXPECT_EQ(size_t(ticks), r.sent.size()) << row.name << ": one transaction a tick";
         EXPECT_LE(longestTick, 1000) << row.name;
         const bool left = row.silentCount > 1;
-        EXPECT_EQ(toFive, left ? row.silentFrom + LineCursor::kMissesToLeave : row.frames) << row.name;
+        // A chain's link that got no reply goes again.
+        const int again = row.work == Chain && !left ? row.silentCount : 0;
+        EXPECT_EQ(toFive, left ? row.silentFrom + LineCursor::kMissesToLeave : row.frames + again) << row.name;
         EXPECT_TRUE(r.link.reReadWanted(5)) << row.name;
         EXPECT_EQ(r.s.NoConnect(5), 0) << row.name;
         if (row.work == Scan) {
