@@ -66,13 +66,13 @@ void LineWatch::told(const Exchange& x) {
     }
     if (out) return;  // nobody's miss
     missed_[c] = true;
-    // Known to be silent: no check for its own sake, but a line that has
-    // not answered for a span is asked whether it still answers.
-    if (knownSilent) {
+    // Known to be silent: no check at its polls for its own sake, but a
+    // line that has not answered for a span is asked whether it still does.
+    if (knownSilent && x.ask == Ask::Poll) {
         if (x.at - x.ms - lastReplyAt_ >= spanMs_) wantCheck(x.at);
         return;
     }
-    if (!inRun_[c]) {
+    if (!inRun_[c] && !knownSilent) {
         inRun_[c] = true;
         ++runControllers_;
     }

@@ -25,8 +25,9 @@
 //   nothing more. A run in which a check went unanswered may have been an
 //   outage: what was sent in it goes again (doubts()).
 //   A controller already known to be silent (it missed while the line
-//   answered, and has not answered since) needs no new check, unless
-//   nothing has answered for a check span.
+//   answered, and has not answered since) needs no new check at its polls,
+//   unless nothing has answered for a check span; line work that would
+//   leave it at its second miss asks each time.
 // - A controller that has missed shows and logs no measured value until it
 //   answers again, whoever's silence it was. A PV is current from the poll
 //   that read it until the controller misses, gets a clear command, or the
@@ -59,7 +60,9 @@ public:
     // address of a controller that has answered counts as empty.
     static constexpr int kProbeTries = 2;
 
-    enum class Ask { Work, Check, Probe, Clear };
+    // Poll: the monitoring poll; Work: a frame of line work (a scan's read,
+    // a re-read, a write), whose two misses in a row leave its controller.
+    enum class Ask { Poll, Work, Check, Probe, Clear };
     struct Exchange {
         int ch = 0;
         Ask ask = Ask::Work;

@@ -293,7 +293,8 @@ QString Link::transact(int ch, const QString& cmd, const QString& item, const QS
         showLine();
         return reply;
     }
-    watch.setCheckSpan(checkSpanMs() - stepGapMs(com_.timeOut()));
+    // The pauses between steps are the run's too.
+    watch.setCheckSpan(checkSpanMs() - 2 * stepGapMs(com_.timeOut()));
     LineWatch::Exchange x;
     x.ch = ch;
     x.ask = ask;

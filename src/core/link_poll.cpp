@@ -33,7 +33,7 @@ void Link::Monitor_read() {
     view_.setStatusPanel(1, QString());
     ReplyClass c = ReplyClass::None;
     if (s_.NoConnect(ch) == 0) {
-        const QString reply = transact(ch, kRead, s_.ParaAddr(item), QString(), 2);
+        const QString reply = transact(ch, kRead, s_.ParaAddr(item), QString(), 2, LineWatch::Ask::Poll);
         c = judge(reply, ch, item, false);
     }
     if (item == Item::Status) statusAcked_[std::size_t(ch)] = c == ReplyClass::Ack;

@@ -56,7 +56,9 @@ public:
         stale_.clear();
         stream_.reset();
     }
-    bool isOpen() const override { return open_ && !line_.pulledIn(openedAt_, line_.now_); }
+    // A pull from the moment of the open on (told later, at that moment's
+    // frame) ends it too: no pull covered the open itself.
+    bool isOpen() const override { return open_ && !line_.pulledIn(openedAt_ - 1, line_.now_); }
     QString lastError() const override { return line_.goneAt(line_.now_) ? QStringLiteral("No such device") : QString(); }
 
     bool send(const QByteArray& bytes) override {

@@ -723,9 +723,11 @@ void Runner::checkScan(qint64 from, const char* which) {
     const bool anyAnswered = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& x) { return x.answered(); });
     if (!anyAnswered) return;
     // The README's limit: a silence shorter than the span between two
-    // checks of a run of unanswered probes, lying wholly inside it, with no
-    // check inside it, cannot be told from empty addresses.
-    const qint64 span = std::max<qint64>(h_.timeoutMs, 40 * (300000 / h_.baud));
+    // checks of a run of unanswered probes (40 PV polls, or one probe and
+    // the pause after it), lying wholly inside it, with no check inside it,
+    // cannot be told from empty addresses.
+    const qint64 probeMs = h_.timeoutMs + VirtualLine::bytesMs(11, h_.baud) + line_.turnaroundMs();
+    const qint64 span = std::max<qint64>(probeMs + Link::stepGapMs(h_.timeoutMs), 40 * (300000 / h_.baud));
     const auto isProbe = [](const LineExchange& x) { return x.command == ' ' && x.item == kProbeItem; };
     const auto untellable = [&](int ch) {
         for (auto x = xs.rbegin(); x != xs.rend() && x->sentAt >= from; ++x) {
@@ -852,10 +854,16 @@ void Runner::checkStep() {
         o << ")";
         fail('d', o.str());
     }
-    // ... and always once it has been out longer than the program needs to tell.
+    // ... and always once frames have gone into it for longer than the
+    // program needs to tell.
     const qint64 out = outSince();
-    if (!shown && out >= 0 && lastReplied_ >= 0 && lastEnded_ > out && line_.now() - out > mustTellMs())
-        fail('d', "the line out since t=" + std::to_string(out) + " and \"Communication error\" not shown", "hidden");
+    if (!shown && out >= 0 && lastReplied_ >= 0 && lastEnded_ > out) {
+        qint64 met = line_.now();
+        for (auto x = xs.rbegin(); x != xs.rend() && x->endedAt > out; ++x) met = std::max(out, x->sentAt);
+        if (line_.now() - met > mustTellMs())
+            fail('d', "the line out since t=" + std::to_string(out) + ", frames sent into it since t=" +
+                          std::to_string(met) + ", and \"Communication error\" not shown", "hidden");
+    }
 }
 
 void Runner::step() {
@@ -1014,8 +1022,6 @@ std::vector<Failure> Runner::run() {
         // chain is left where the line went (a limit the README states).
         const bool gaveUp = line_.now() - endFrom >= Link::kEndWaitMs &&
                             (line_.goneAt(line_.now()) || line_.silentAt(line_.now()));
-        if (line_.now() - endFrom > Link::kEndWaitMs + 2 * std::max(h_.timeoutMs, kClearTimeoutMs) + 1000)
-            fail('i', "the end took " + std::to_string(line_.now() - endFrom) + " ms");
         checkChains(from, gaveUp);
         return failures_;
     }

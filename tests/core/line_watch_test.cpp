@@ -19,6 +19,7 @@ LineWatch::Exchange tokenExchange(const std::string& t, qint64 now) {
     x.ms = 400;
     x.at = now;
     x.answered = t[0] == 'a' || t[0] == 'v' || t[0] == 'c' || t[0] == 'q';
+    x.ask = t[0] == 'w' ? LineWatch::Ask::Work : LineWatch::Ask::Poll;
     x.pvPoll = t[0] == 'v' || t[0] == 'c' || t[0] == 'x';
     x.pvMeasured = x.pvPoll && x.answered;
     if (t[0] == 'c' || t[0] == 'x') x.ask = LineWatch::Ask::Check;
@@ -26,7 +27,8 @@ LineWatch::Exchange tokenExchange(const std::string& t, qint64 now) {
     return x;
 }
 
-// One token an exchange: aN answered, vN a PV read with a number, mN a miss,
+// One token an exchange: aN answered, vN a PV read with a number, mN a
+// poll's miss, wN a miss of line work,
 // cN / xN a check answered / unanswered, pN / qN a probe unanswered /
 // answered (400 ms each, against a 1000 ms span), g the device gone, d the
 // scan's last probes to be decided.
@@ -80,7 +82,8 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
          {0, 2, 3, 4}, {}},
         {"silent once nobody is left to ask: the misses were the line's", "v0 v1 v2 v3 m3 x2 x1 x0 x3",
          LineIs::Silent, -1, {}, {}},
-        {"known silent: no new check", "v0 v1 m1 c0 v0 m1", LineIs::Answering, -1, {1}, {0}},
+        {"known silent: no new check at its polls", "v0 v1 m1 c0 v0 m1", LineIs::Answering, -1, {1}, {0}},
+        {"... but line work that would leave it asks", "v0 v1 m1 c0 v0 w1", LineIs::Answering, 0, {1}, {0}},
         {"alone: it is asked itself, once", "v5 m5", LineIs::Answering, 5, {5}, {}},
         {"alone and unanswered: silent", "v5 m5 x5", LineIs::Silent, -1, {}, {}},
         {"a reply ends the silence; its frames were nobody's misses", "v0 v1 v2 m2 x0 x1 x2 m1 a1",
