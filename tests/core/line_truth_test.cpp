@@ -1209,6 +1209,17 @@ constexpr quint64 kKeptSeeds[] = {
     1373511133,  // a 1-s silence over a run of probes and its first check: Ch37 lost
     1373515388,  // the same at 1000 ms, 9600 baud: Ch7 lost
     1373531451,  // every controller found off in a rescan, one on again behind the walk: a long search
+    // Found with the faults of a real line added:
+    2000656,  // a silence over the last of a run of probes, longer than the span: Ch81 lost
+    2002031,  // a probe's reply after its wait, in the next probe's: Ch9 lost
+    2000687,  // polls of the one controller known silent hid a silence: no error, an old value logged
+    7001575,  // an end while the device is gone: the chain left where the line went
+    7003167,  // every found controller off and one deaf to its probe: the scan searches on
+    3004859,  // one frame met a long silence: nothing to tell it by
+    4001064,  // the device pulled at the moment it opened again
+    4001319,  // a controller known silent after a glitch: its read went on into a silence unasked
+    6001536,  // a silence within a single probe, a few ms longer than the time-out
+    7000859,  // a line silent from before the scan, no Ch01: nothing found, nothing cleared
 };
 
 std::string report(const History& h, const std::vector<Failure>& f, const std::string& story) {
