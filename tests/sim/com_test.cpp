@@ -66,10 +66,13 @@ public:
         pending.clear();
         return out;
     }
-    void discardInput() override {
+    void discardInput() override { takeInput(); }
+    QByteArray takeInput() override {
         ++discards;
         collect();
+        const QByteArray out(pending.data(), static_cast<qsizetype>(pending.size()));
         pending.clear();
+        return out;
     }
 
 private:
@@ -128,7 +131,14 @@ TEST_F(ComOnScript, StaleRepliesAreSkippedOnlyWithTheOption) {
         com.Comm_SetOption(option);
         line->script.push_back({{1, stale}, {3, otherChannel}, {5, right}});
         EXPECT_EQ(read("!", "0085"), text(option ? right : stale)) << option;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // what is left arrives
+        line->discardInput();
     }
+    // The controllers whose late replies were passed over answer, late.
+    com.takeLateReplies();
+    line->script.push_back({{1, stale}, {3, otherChannel}, {5, right}});
+    EXPECT_EQ(read("!", "0085"), text(right));
+    EXPECT_EQ(com.takeLateReplies(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ComOnScript, ChecksumErrorRepliesNeedOnlyTheAddressEchoed) {
@@ -175,6 +185,10 @@ TEST_F(ComOnScript, PartialFrameIsNoReply) {
     const std::string r = reply(proto::ACK, ' ', '0', ' ', "0080", "0001");
     line->script.push_back({{1, r.substr(0, 10)}});
     EXPECT_EQ(read(" ", "0080"), QString());
+    EXPECT_TRUE(com.lastCut());  // something answered
+    line->script.push_back({});
+    EXPECT_EQ(read(" ", "0080"), QString());
+    EXPECT_FALSE(com.lastCut());  // nothing did
 }
 
 TEST_F(ComOnScript, InputWaitingBeforeTheRequestIsDropped) {
@@ -183,6 +197,7 @@ TEST_F(ComOnScript, InputWaitingBeforeTheRequestIsDropped) {
     line->script.push_back({{2, r}});
     EXPECT_EQ(read(" ", "0080"), text(r));
     EXPECT_GE(line->discards, 1);
+    EXPECT_EQ(com.takeLateReplies(), std::vector<int>{0});  // the reply waiting was a late one
     line->pending = "junk";
     com.Comm_PreRead1();
     EXPECT_TRUE(line->pending.empty());
