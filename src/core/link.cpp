@@ -168,35 +168,24 @@ void Link::stepOnce() {
     // Every controller asked may be off while the line answers, so now and
     // then, at a cost the silence bounds, the frame's miss is taken as its
     // controller's own.
-    const qint64 start = com_.clockMs();
-    const bool heldInSilence = held_.on && work_ != Work::Scan && work_ != Work::None && watch.line() == LineIs::Silent;
-    if (heldInSilence) {
+    if (held_.on && work_ != Work::Scan && work_ != Work::None && watch.line() == LineIs::Silent) {
+        const qint64 start = com_.clockMs();
         if (!watch.mayProbeInSilence(start, com_.timeOut()) && watch.checkTarget() >= 0) {
             checkLine();
             view_.SelectDispItem();
             return;
         }
         held_.doubts = watch.doubts();
+        stepWork();
+        s_.Line_Watch.probedInSilence(std::max<qint64>(com_.clockMs() - start, 1));
+        return;
     }
-    struct Charge {
-        LineWatch& watch;
-        const QVX720Com& com;
-        qint64 start;
-        bool on;
-        ~Charge() {
-            if (on) watch.probedInSilence(std::max<qint64>(com.clockMs() - start, 1));
-        }
-    } charge{s_.Line_Watch, com_, start, heldInSilence};
     // Line work under way goes on, one frame a tick, before anything else.
     switch (work_) {
     case Work::Single:
-        OneData_write();
-        return;
     case Work::ReRead:
-        ReadPara_setflg();
-        return;
     case Work::Chain:
-        chainStep();
+        stepWork();
         return;
     case Work::Scan: break;  // the scan's own state goes on below
     case Work::None:
@@ -246,6 +235,16 @@ void Link::stepOnce() {
     default:
         w.Com_State = Com_Monitor;
         break;
+    }
+}
+
+void Link::stepWork() {
+    switch (work_) {
+    case Work::Single: OneData_write(); break;
+    case Work::ReRead: ReadPara_setflg(); break;
+    case Work::Chain: chainStep(); break;
+    case Work::Scan:
+    case Work::None: break;
     }
 }
 

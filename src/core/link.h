@@ -172,6 +172,8 @@ private:
     // picks what goes out next.
     void step();
     void stepOnce();
+    // One step of the re-read, chain or single write under way.
+    void stepWork();
     bool verdictOnly_ = false;
     // One transaction to channel ch, told to the line watch as what it was
     // asked for.
