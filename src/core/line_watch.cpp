@@ -55,9 +55,10 @@ void LineWatch::told(const Exchange& x) {
         if (unsureFrom_ < 0) unsureFrom_ = x.at - x.ms;
         if (out) return;  // made again once the line answers
         // An address nobody answered from, or a controller known to be
-        // silent: checked once the run has lasted a span.
-        if ((!ever_[c] && !suspect_[c]) || knownSilent) {
-            missed_[c] = true;
+        // silent: checked before the run outlasts a span. One probed again
+        // because the line went out around its last probe: at once.
+        if (!suspect_[c] && (!ever_[c] || knownSilent)) {
+            if (ever_[c]) missed_[c] = true;
             // Before the run outlasts a span, the next probe included: a
             // silence as long as a span cannot lie wholly inside it.
             if (x.at + x.ms - unsureFrom_ >= spanMs_) wantCheck(x.at);

@@ -259,6 +259,40 @@ void drawMore(History& h, quint64 seed) {
     }
 }
 
+// Slow replies of a controller, then a silence over the probes of the
+// addresses after it, with another controller among them: the scan's
+// checks must not take their measure from the slow replies. From a stream
+// of its own, so the draws before stay what they were.
+void drawSlowBeforeSilence(History& h, quint64 seed) {
+    std::mt19937_64 g(seed * 0xD1B54A32D192ED03ULL + 0x8CB92BA72F3D8DD7ULL);
+    const auto uni = [&](qint64 a, qint64 b) { return std::uniform_int_distribution<qint64>(a, b)(g); };
+    if (uni(0, 3) != 0) return;
+    std::vector<std::pair<int, int>> pairs;  // a controller and one a few addresses after it
+    for (std::size_t i = 0; i + 1 < h.controllers.size(); ++i)
+        if (h.controllers[i + 1] - h.controllers[i] <= 4) pairs.emplace_back(h.controllers[i], h.controllers[i + 1]);
+    if (pairs.empty()) return;
+    const auto [slowCh, next] = pairs[std::size_t(uni(0, qint64(pairs.size()) - 1))];
+    const qint64 t = h.timeoutMs;
+    const qint64 span = std::max<qint64>(t + 60, 40 * (300000 / h.baud));
+    Event slow;
+    slow.kind = Event::Kind::Slow;
+    slow.phase = uni(0, 1) ? Phase::Scan : Phase::Clear;
+    slow.chs = {slowCh};
+    slow.delayMs = int(uni(std::max<qint64>(1, t / 3), std::max<qint64>(1, t - 60)));
+    slow.count = 200;
+    Event silence;
+    silence.kind = Event::Kind::Silence;
+    silence.phase = slow.phase;
+    silence.atFrame = true;
+    silence.frameCh = slowCh + 1;
+    silence.cmd = ' ';
+    silence.item = kProbeItem;
+    const qint64 covers = std::max<qint64>(span, (next - slowCh) * (t + 20));
+    silence.ms = uni(covers + 1, covers + t);
+    h.events.push_back(slow);
+    h.events.push_back(silence);
+}
+
 History draw(quint64 seed) {
     std::mt19937_64 g(seed);
     const auto uni = [&](qint64 a, qint64 b) { return std::uniform_int_distribution<qint64>(a, b)(g); };
@@ -332,6 +366,7 @@ History draw(quint64 seed) {
         h.events.push_back(e);
     }
     drawMore(h, seed);
+    drawSlowBeforeSilence(h, seed);
     return h;
 }
 
@@ -733,13 +768,20 @@ void Runner::checkScan(qint64 from, const char* which) {
         for (auto x = xs.rbegin(); x != xs.rend() && x->sentAt >= from; ++x) {
             if (x->channel != ch || !isProbe(*x)) continue;
             if (x->why != Unheard::Silent) return false;
+            // A probe made again after a silence is checked at once: only a
+            // silence within it and its pause cannot be told.
+            const bool again = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& y) {
+                return y.channel == ch && isProbe(y) && y.sentAt >= from && y.sentAt < x->sentAt &&
+                       (y.why == Unheard::Silent || y.why == Unheard::Gone);
+            });
+            const qint64 window = again ? probeMs + Link::stepGapMs(h_.timeoutMs) : span;
             for (const sim::Span& q : line_.silences()) {
                 if (!q.overlaps(x->sentAt, x->endedAt)) continue;
                 // The line could be silent only once the device was back.
                 qint64 heardFrom = q.from;
                 for (const sim::Span& p : line_.outages())
                     if (p.to > heardFrom && p.to <= x->sentAt && p.from <= heardFrom + 1) heardFrom = p.to;
-                if (q.to - heardFrom >= span) return false;
+                if (q.to - heardFrom >= window) return false;
                 // Every frame the silence met, once the device was back, a probe.
                 for (const LineExchange& y : xs)
                     if (y.why != Unheard::Gone && y.endedAt > heardFrom && y.sentAt < q.to && !isProbe(y)) return false;

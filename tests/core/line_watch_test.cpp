@@ -94,9 +94,11 @@ TEST(LineWatch, WhatTheLineAndEachControllerDid) {
         {"the device gone: nothing current", "v0 v1 g", LineIs::Gone, -1, {}, {}},
         {"the device back: a frame goes out", "v0 v1 g v1", LineIs::Answering, -1, {}, {1}},
         {"the device back into a silent line: out until a reply", "v0 v1 g m1 x0", LineIs::Silent, -1, {}, {}},
-        {"an empty address: no check before a span", "v0 p8", LineIs::Answering, -1, {8}, {0}},
+        {"an empty address: no check before a span", "v0 p8", LineIs::Answering, -1, {}, {0}},
         {"probed again after a silence: its miss is checked at once", "v0 m0 x0 p8 v0 p8", LineIs::Answering, 0,
          {8}, {0}},
+        {"... also when its first probe had missed before", "v0 p8 m0 x0 p8 v0 p8", LineIs::Answering, 0, {8},
+         {0}},
     };
     for (const auto& row : table) {
         const LineWatch w = run(row.script);
