@@ -170,7 +170,9 @@ void Link::lateReply(int ch) {
 
 void Link::takeProbeVerdicts() {
     LineWatch::ProbeVerdicts v = s_.Line_Watch.takeProbeVerdicts();
-    // Probed again first, in the order they were probed.
+    // Probed again first, in the order they were probed; an address already
+    // waiting (its late reply came meanwhile) once.
+    std::erase_if(v.again, [this](int ch) { return std::find(reprobe_.begin(), reprobe_.end(), ch) != reprobe_.end(); });
     reprobe_.insert(reprobe_.begin(), v.again.begin(), v.again.end());
 }
 

@@ -273,7 +273,7 @@ void drawSlowBeforeSilence(History& h, quint64 seed) {
     if (pairs.empty()) return;
     const auto [slowCh, next] = pairs[std::size_t(uni(0, qint64(pairs.size()) - 1))];
     const qint64 t = h.timeoutMs;
-    const qint64 span = std::max<qint64>(t + 60, 40 * (300000 / h.baud));
+    const qint64 span = std::max<qint64>(t + 100, 40 * (300000 / h.baud));
     Event slow;
     slow.kind = Event::Kind::Slow;
     slow.phase = uni(0, 1) ? Phase::Scan : Phase::Clear;
@@ -411,9 +411,22 @@ private:
     void learn();
     bool missedSince(int ch) const;
     bool readStale(int ch) const;
-    // A span of the line out (silences and pulls that touch, merged), long
-    // enough that the program must have told it, began after t.
+    // An outage the program must know of by now began after t: the device
+    // pulled and met by a frame; a silence in which every controller whose
+    // last frame before it replied has had a frame lost (then nobody is left
+    // to ask), a frame or two ago; a span of the line out (silences and pulls
+    // that touch, merged) longer than the program needs to tell any.
     bool longOutageAfter(qint64 t) const;
+    // Per silence of the line's history: the controllers that answered
+    // their last frame before it, those that have lost a frame in it, and
+    // from when the program must know it.
+    struct SilenceSeen {
+        bool seen = false;
+        std::set<int> answered, lost;
+        qint64 knownAt = VirtualLine::kNever;
+    };
+    std::vector<SilenceSeen> silencesSeen_;
+    void seeSilence(const LineExchange& x);
     // The span of the line out that covers now, from when; -1 when none.
     qint64 outSince() const;
     // How long the line may be out before "Communication error" must show:
@@ -571,6 +584,7 @@ void Runner::learn() {
             lastReplied_ = int(learned_);
             everReplied_[c] = true;
         }
+        if (x.why == Unheard::Silent) seeSilence(x);
         if (x.answered() && isPvRead(x) && recorded) {
             pvAt_[c] = x.endedAt;
             pvRaw_[c] = proto::parseHex4(x.replyData).value_or(-32768);
@@ -606,8 +620,31 @@ std::vector<sim::Span> outSpans(const VirtualLine& l) {
     return merged;
 }
 
+void Runner::seeSilence(const LineExchange& x) {
+    const auto& qs = line_.silences();
+    silencesSeen_.resize(qs.size());
+    const qint64 frame = std::max<qint64>(h_.timeoutMs, kClearTimeoutMs) + Link::stepGapMs(h_.timeoutMs);
+    for (std::size_t i = 0; i < qs.size(); ++i) {
+        if (!qs[i].overlaps(x.sentAt, x.endedAt)) continue;
+        SilenceSeen& q = silencesSeen_[i];
+        if (!q.seen) {
+            q.seen = true;
+            // Those that could be asked: their last frame before it replied.
+            for (int ch = 0; ch < kChannels; ++ch)
+                if (everReplied_[std::size_t(ch)] && !missedSince(ch)) q.answered.insert(ch);
+        }
+        q.lost.insert(x.channel);
+        if (q.knownAt == VirtualLine::kNever && !q.answered.empty() &&
+            std::includes(q.lost.begin(), q.lost.end(), q.answered.begin(), q.answered.end()))
+            q.knownAt = x.sentAt + 3 * frame;  // its own wait, and a check of one that missed
+    }
+}
+
 bool Runner::longOutageAfter(qint64 t) const {
     const qint64 now = line_.now();
+    const auto& qs = line_.silences();
+    for (std::size_t i = 0; i < silencesSeen_.size(); ++i)
+        if (qs[i].from >= t && silencesSeen_[i].knownAt <= now) return true;
     // The device pulled: the program meets it at its next frame.
     for (const sim::Span& p : line_.outages())
         if (p.from >= t && p.from <= lastEnded_ && p.from <= now) return true;
@@ -781,7 +818,7 @@ void Runner::checkScan(qint64 from, const char* which) {
                 qint64 heardFrom = q.from;
                 for (const sim::Span& p : line_.outages())
                     if (p.to > heardFrom && p.to <= x->sentAt && p.from <= heardFrom + 1) heardFrom = p.to;
-                if (q.to - heardFrom >= window) return false;
+                if (q.to - heardFrom > window) return false;
                 // Every frame the silence met, once the device was back, a probe.
                 for (const LineExchange& y : xs)
                     if (y.why != Unheard::Gone && y.endedAt > heardFrom && y.sentAt < q.to && !isProbe(y)) return false;
@@ -887,6 +924,10 @@ void Runner::checkStep() {
         for (int ch = 0; ch < kChannels; ++ch)
             if (panelShowsPv(s, ch) && (missedSince(ch) || readStale(ch)))
                 checkValueOf('c', ch, Disp_Data(s, strings_, Item::PV, ch), "a panel");
+    // (c) what a logging row would hold now: records never wait.
+    if (logger_)
+        for (int ch : logger_->columns())
+            checkValueOf('c', ch, logRowValues(s, strings_, {ch}).value(0), "a logging cell at this moment");
     // (d) the error only while the line may be down ...
     if (shown && !allowed) {
         std::ostringstream o;
@@ -899,6 +940,10 @@ void Runner::checkStep() {
     // ... and always once frames have gone into it for longer than the
     // program needs to tell.
     const qint64 out = outSince();
+    for (std::size_t i = 0; i < silencesSeen_.size() && !shown; ++i)
+        if (silencesSeen_[i].knownAt <= line_.now() && line_.silences()[i].covers(line_.now()))
+            fail('d', "every controller that had answered lost a frame to the silence from t=" +
+                          std::to_string(line_.silences()[i].from) + ", and \"Communication error\" not shown", "hidden");
     if (!shown && out >= 0 && lastReplied_ >= 0 && lastEnded_ > out) {
         qint64 met = line_.now();
         for (auto x = xs.rbegin(); x != xs.rend() && x->endedAt > out; ++x) met = std::max(out, x->sentAt);
