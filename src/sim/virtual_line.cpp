@@ -122,8 +122,10 @@ public:
         const qint64 start = line_.now_;
         const qint64 end = start + std::max(0, timeoutMs);
         const qint64 pulled = line_.pullIn(start, end);
-        // A late reply to an earlier frame, still on the line.
-        if (!stale_.isEmpty() && staleAt_ <= std::min(end, pulled)) {
+        // A late reply to an earlier frame, still on the line, when it comes
+        // before this frame's own.
+        const qint64 ownArrives = pending_.isEmpty() ? kNever : replyAt_ + bytesMs(pending_.size(), baud_);
+        if (!stale_.isEmpty() && staleAt_ <= std::min({end, pulled, ownArrives})) {
             const QByteArray got = std::exchange(stale_, {});
             const qint64 from = staleAt_ - bytesMs(got.size(), baud_);
             if (!line_.silentOver(from, staleAt_)) {

@@ -412,14 +412,14 @@ private:
     bool missedSince(int ch) const;
     bool readStale(int ch) const;
     // An outage the program must know of by now began after t: the device
-    // pulled and met by a frame; a silence in which every controller whose
-    // last frame before it replied has had a frame lost (then nobody is left
-    // to ask), a frame or two ago; a span of the line out (silences and pulls
+    // pulled and met by a frame; a silence in which every controller that
+    // had replied before it has had a frame lost (then nobody is left to
+    // ask), a frame or two ago; a span of the line out (silences and pulls
     // that touch, merged) longer than the program needs to tell any.
     bool longOutageAfter(qint64 t) const;
-    // Per silence of the line's history: the controllers that answered
-    // their last frame before it, those that have lost a frame in it, and
-    // from when the program must know it.
+    // Per silence of the line's history: the controllers that had replied
+    // when it began, those that have lost a frame in it, and from when the
+    // program must know it.
     struct SilenceSeen {
         bool seen = false;
         std::set<int> answered, lost;
@@ -480,6 +480,7 @@ private:
     }();
     static constexpr int kNotRead = -99999;
     std::array<bool, kChannels> everReplied_{};
+    std::vector<bool> pollWaits_;  // per frame: the poll waited for a scan or clear
     int lastReplied_ = -1;  // exchange index
     qint64 lastEnded_ = -1;
     qint64 lastTickEnd_ = 0;
@@ -570,11 +571,12 @@ void Runner::enter(Phase p) {
 
 void Runner::learn() {
     const auto& xs = line_.exchanges();
-    // A check while the poll waits for a scan or clear tells the line only:
-    // its reading is the controller's, but no record may hold it.
-    const bool recorded = phase_ != Phase::Scan && phase_ != Phase::Clear && phase_ != Phase::Open;
     for (; learned_ < xs.size(); ++learned_) {
         const LineExchange& x = xs[learned_];
+        // A check while the poll waits for a scan or clear (what the window
+        // shows as under way when the frame went out) tells the line only:
+        // its reading is the controller's, but no record may hold it.
+        const bool recorded = learned_ < pollWaits_.size() && !pollWaits_[learned_];
         lastEnded_ = std::max(lastEnded_, x.endedAt);
         if (x.channel < 0 || x.channel >= kChannels) continue;
         const auto c = std::size_t(x.channel);
@@ -629,9 +631,9 @@ void Runner::seeSilence(const LineExchange& x) {
         SilenceSeen& q = silencesSeen_[i];
         if (!q.seen) {
             q.seen = true;
-            // Those that could be asked: their last frame before it replied.
+            // Those the program may ask: every controller that has replied.
             for (int ch = 0; ch < kChannels; ++ch)
-                if (everReplied_[std::size_t(ch)] && !missedSince(ch)) q.answered.insert(ch);
+                if (everReplied_[std::size_t(ch)]) q.answered.insert(ch);
         }
         q.lost.insert(x.channel);
         if (q.knownAt == VirtualLine::kNever && !q.answered.empty() &&
@@ -1000,6 +1002,8 @@ std::vector<Failure> Runner::run() {
     for (int ch : h_.controllers) line_.bank().setChannel(ch, sim::plainChannel(ch));
     line_.setFrameHook([this](const proto::Request& r) {
         learn();
+        pollWaits_.resize(line_.exchanges().size() + 1, true);
+        pollWaits_.back() = !rig_ || scanRunning(rig_->s) || rig_->link.dataClearRunning();
         hook(r);
     });
 

@@ -125,6 +125,7 @@ TEST(VirtualLine, SpoiltReplies) {
         }
         if (c.nextItem.empty()) continue;
         r.port->discardInput();
+        r.line.slow(3, 400, 1);  // the late reply comes first
         const std::string next = r.ask(3, ' ', c.nextItem);
         EXPECT_EQ(r.line.exchanges().back().why, c.nextWhy) << c.name;
         EXPECT_EQ(r.line.exchanges().back().stale, c.nextStale) << c.name;
