@@ -77,6 +77,7 @@ public:
         x.data = parsed.request.data;
         request_ = parsed.request;
         pending_.clear();
+        scan_.clear();
         current_ = line_.exchanges_.size();
         if (!isOpen()) {
             x.why = Unheard::Gone;
@@ -122,72 +123,58 @@ public:
         const qint64 start = line_.now_;
         const qint64 end = start + std::max(0, timeoutMs);
         const qint64 pulled = line_.pullIn(start, end);
-        // A late reply to an earlier frame, still on the line, when it comes
-        // before this frame's own.
+        const qint64 until = std::min(end, pulled);
         const qint64 ownArrives = pending_.isEmpty() ? kNever : replyAt_ + bytesMs(pending_.size(), baud_);
-        if (!stale_.isEmpty() && staleAt_ <= std::min({end, pulled, ownArrives})) {
-            const QByteArray got = std::exchange(stale_, {});
-            const qint64 from = staleAt_ - bytesMs(got.size(), baud_);
-            if (!line_.silentOver(from, staleAt_)) {
-                line_.now_ = std::max(start, staleAt_);
-                line_.exchanges_[staleOf_].lateSeen = true;
-                const auto d = proto::decodeReplyFrame(std::string_view(got.constData(), std::size_t(got.size())));
-                if (!d.good || proto::echoMatches(d.text, request_)) {
-                    // Taken as this frame's reply; its own, if any, flies on.
-                    x.why = d.good ? Unheard::Answered : Unheard::Damaged;
-                    x.stale = true;
-                    x.replyData = d.good && d.text.size() >= 12 ? d.text.substr(8, 4) : std::string();
-                    x.endedAt = line_.now_;
-                    keepLate();
-                    return got;
-                }
-                return got;  // dropped by the program: the wait goes on
-            }
-        }
         QByteArray got;
-        qint64 until = end;
-        bool lateOut = false;
-        if (!pending_.isEmpty()) {
-            const qint64 arrives = replyAt_ + bytesMs(pending_.size(), baud_);
-            if (line_.silentOver(replyAt_, arrives)) {
-                x.why = Unheard::Silent;
-                pending_.clear();
-            } else if (arrives <= end) {
-                got = pending_;
-                until = arrives;
-            } else {
-                lateOut = true;
-            }
-        }
-        if (pulled != kNever && pulled <= until) {
-            // The device goes in the middle of the wait: nothing more comes.
-            line_.now_ = pulled;
-            x.why = Unheard::Gone;
-            x.endedAt = pulled;
+        bool stale = false;
+        if (!stale_.isEmpty() && staleAt_ <= std::min(until, ownArrives)) {
+            // A late reply to an earlier frame, still on the line, before
+            // this frame's own.
+            got = std::exchange(stale_, {});
+            stale = true;
+            line_.now_ = std::max(start, staleAt_);
+            if (line_.silentOver(staleAt_ - bytesMs(got.size(), baud_), staleAt_)) return {};
+            line_.exchanges_[staleOf_].lateSeen = true;
+        } else if (!pending_.isEmpty() && line_.silentOver(replyAt_, ownArrives)) {
+            x.why = Unheard::Silent;  // the reply is lost on the way
             pending_.clear();
+        } else if (ownArrives <= until) {
+            got = std::exchange(pending_, {});
+            line_.now_ = ownArrives;
+        }
+        if (got.isEmpty()) {
+            if (pulled <= end) {
+                // The device goes in the middle of the wait: nothing more comes.
+                line_.now_ = pulled;
+                x.why = Unheard::Gone;
+                x.endedAt = pulled;
+                pending_.clear();
+                return {};
+            }
+            line_.now_ = end;
+            x.endedAt = end;
+            if (!pending_.isEmpty()) {
+                x.why = Unheard::Late;  // it comes after the wait
+                keepLate();
+            } else if (x.why == Unheard::Answered) {
+                x.why = x.heard ? Unheard::Cut : Unheard::Late;
+            }
             return {};
         }
-        line_.now_ = until;
-        x.endedAt = until;
-        if (lateOut) {
-            x.why = Unheard::Late;
-            keepLate();
-        } else if (!got.isEmpty()) {
-            pending_.clear();
-            // Noise before the frame: the frame is its last 15 bytes.
-            const QByteArray frame = got.right(15);
-            const auto d = proto::decodeReplyFrame(std::string_view(frame.constData(), std::size_t(frame.size())));
-            if (frame.size() < 15) {
-                x.why = Unheard::Cut;
-            } else if (!d.good) {
-                x.why = Unheard::Damaged;
-            } else {
-                x.replyData = d.text.size() >= 12 ? d.text.substr(8, 4) : std::string();
-                x.why = Unheard::Answered;
-            }
-        } else if (x.why == Unheard::Answered) {
-            x.why = Unheard::Late;
+        // What the program makes of the bytes so far, as the communication
+        // object reads them: a damaged frame, or a good one that echoes the
+        // request, is its reply; a good one that does not is dropped.
+        x.endedAt = line_.now_;
+        scan_.feed(std::string_view(got.constData(), std::size_t(got.size())));
+        while (auto d = scan_.next()) {
+            if (d->good && !proto::echoMatches(d->text, request_)) continue;
+            x.why = d->good ? Unheard::Answered : Unheard::Damaged;
+            x.replyData = d->good && d->text.size() >= 12 ? d->text.substr(8, 4) : std::string();
+            x.stale = stale;
+            keepLate();  // its own reply, if still to come, flies on
+            return got;
         }
+        if (!stale) x.why = Unheard::Cut;  // part of its reply, no frame (yet)
         return got;
     }
 
@@ -218,6 +205,7 @@ private:
     std::size_t staleOf_ = 0;  // the exchange the late reply answers
     qint64 replyAt_ = 0;
     proto::Request request_;
+    proto::ReplyScanner scan_;  // what the program has of this frame's wait
     std::size_t current_ = std::size_t(-1);
     qint64 openedAt_ = 0;
     int baud_ = 9600;

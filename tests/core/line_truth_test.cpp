@@ -293,6 +293,30 @@ void drawSlowBeforeSilence(History& h, quint64 seed) {
     h.events.push_back(silence);
 }
 
+// A silence from one of the walk's last probes until after its end, short
+// enough that no check falls inside the walk: only the check that decides
+// the last probes meets it. From a stream of its own.
+void drawWalkEndSilence(History& h, quint64 seed) {
+    std::mt19937_64 g(seed * 0xA0761D6478BD642FULL + 0xE7037ED1A0B428DBULL);
+    const auto uni = [&](qint64 a, qint64 b) { return std::uniform_int_distribution<qint64>(a, b)(g); };
+    if (uni(0, 2) != 0) return;
+    const qint64 t = h.timeoutMs;
+    const qint64 probe = t + 15;
+    const qint64 span = std::max<qint64>(t, 40 * (300000 / h.baud));
+    const int last = h.controllers.back();
+    const int runs = int(std::max<qint64>(1, (span - 100) / probe));  // probes that fit in a span
+    if (last < kChannels - runs) return;
+    Event e;
+    e.kind = Event::Kind::Silence;
+    e.phase = uni(0, 1) ? Phase::Scan : Phase::Clear;
+    e.atFrame = true;
+    e.frameCh = int(uni(kChannels - runs, last));
+    e.cmd = ' ';
+    e.item = kProbeItem;
+    e.ms = (kChannels - e.frameCh) * probe + uni(t, 3 * t);
+    h.events.push_back(e);
+}
+
 History draw(quint64 seed) {
     std::mt19937_64 g(seed);
     const auto uni = [&](qint64 a, qint64 b) { return std::uniform_int_distribution<qint64>(a, b)(g); };
@@ -367,6 +391,7 @@ History draw(quint64 seed) {
     }
     drawMore(h, seed);
     drawSlowBeforeSilence(h, seed);
+    drawWalkEndSilence(h, seed);
     return h;
 }
 
@@ -483,6 +508,8 @@ private:
     std::vector<bool> pollWaits_;  // per frame: the poll waited for a scan or clear
     int lastReplied_ = -1;  // exchange index
     qint64 lastEnded_ = -1;
+    qint64 lastSent_ = -1;
+    qint64 lastGoneEnd_ = -1;
     qint64 lastTickEnd_ = 0;
     int emptyTicks_ = 0;
     bool stuck_ = false;
@@ -578,6 +605,8 @@ void Runner::learn() {
         // its reading is the controller's, but no record may hold it.
         const bool recorded = learned_ < pollWaits_.size() && !pollWaits_[learned_];
         lastEnded_ = std::max(lastEnded_, x.endedAt);
+        lastSent_ = std::max(lastSent_, x.sentAt);
+        if (x.why == Unheard::Gone) lastGoneEnd_ = std::max(lastGoneEnd_, x.endedAt);
         if (x.channel < 0 || x.channel >= kChannels) continue;
         const auto c = std::size_t(x.channel);
         lastFrame_[c] = int(learned_) + 1;
@@ -647,9 +676,12 @@ bool Runner::longOutageAfter(qint64 t) const {
     const auto& qs = line_.silences();
     for (std::size_t i = 0; i < silencesSeen_.size(); ++i)
         if (qs[i].from >= t && silencesSeen_[i].knownAt <= now) return true;
-    // The device pulled: the program meets it at its next frame.
+    // The device pulled, once a frame or an attempt to open met it.
+    const auto& opens = line_.openAttempts();
     for (const sim::Span& p : line_.outages())
-        if (p.from >= t && p.from <= lastEnded_ && p.from <= now) return true;
+        if (p.from >= t && p.from <= now &&
+            (lastGoneEnd_ >= p.from || lastSent_ > p.from || (!opens.empty() && opens.back() >= p.from)))
+            return true;
     for (const sim::Span& o : outSpans(line_))
         if (o.from >= t && std::min(now, o.to) - o.from > mustTellMs()) return true;
     return false;
