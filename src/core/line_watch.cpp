@@ -155,7 +155,7 @@ void LineWatch::lineAnswered() {
         }
         ++probeMisses_[c];
         const bool again = (runBlind_ || ever_[c]) && probeMisses_[c] < kProbeTries;
-        if (!again) suspect_[c] = false;
+        suspect_[c] = again;
         (again ? verdicts_.again : verdicts_.empty).push_back(a);
     }
     // The line answers after an outage, or after a run in which a check

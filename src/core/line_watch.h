@@ -37,9 +37,10 @@
 //   line answering and no outage, nor an unanswered check, came between
 //   them; a run of such probes is checked before it outlasts a check span.
 //   A probe of an address that has answered before, or that is probed again
-//   because the line went out around its last probe, is checked at once; an
-//   address that has answered is probed a second time, with the line
-//   answering around it, before it counts as empty.
+//   (the line went out around its last probe, its reply was spoilt, its
+//   second try), is checked at once; an address that has answered is probed
+//   a second time, with the line answering around it, before it counts as
+//   empty.
 #pragma once
 
 #include <QtGlobal>
@@ -87,6 +88,9 @@ public:
     void scanStarts();
     // A check was wanted and nobody can be asked: the line is taken for silent.
     void nobodyToAsk(qint64 at) { goSilent(at); }
+    // The scan probes ch again (its reply came damaged, cut or late): the
+    // probe's miss is checked at once.
+    void probeAgain(int ch) { suspect_.at(std::size_t(ch)) = true; }
     // The scan's last probes wait for a verdict: a check decides them now.
     void decideProbes(qint64 at);
     bool probesUndecided() const { return !unsure_.empty(); }
@@ -155,7 +159,7 @@ private:
     std::array<quint64, kAddresses> askedAt_{};
     // Misses of its probe with the line answering around them, this scan.
     std::array<int, kAddresses> probeMisses_{};
-    // Probed again because the line went out around its last probe.
+    // To be probed again: its miss is checked at once.
     Flags suspect_{};
     // The run of unanswered frames since the last reply: the controllers
     // that missed in it, whether it went out, and its unanswered probes.

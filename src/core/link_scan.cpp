@@ -165,6 +165,7 @@ void Link::lateReply(int ch) {
     if (!scanning || ch < 0 || ch >= kChannels || s_.NoConnect(ch) == 0 || probeDamaged_[std::size_t(ch)]) return;
     if (ch >= scanNext_ || std::find(reprobe_.begin(), reprobe_.end(), ch) != reprobe_.end()) return;
     probeDamaged_[std::size_t(ch)] = true;
+    s_.Line_Watch.probeAgain(ch);
     reprobe_.push_back(ch);
 }
 
@@ -203,6 +204,7 @@ Link::ScanStep Link::probeStep() {
     const bool damaged = replyClassOf(probe) == ReplyClass::ChecksumError || (probe.isEmpty() && com_.lastCut());
     if (damaged && !probeDamaged_[std::size_t(ch)]) {
         probeDamaged_[std::size_t(ch)] = true;
+        s_.Line_Watch.probeAgain(ch);
         s_.NoConnect(ch) = 1;
         m.Connect_Code(ch) = 0;
         if (!again && scanNext_ < kChannels)

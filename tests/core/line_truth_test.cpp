@@ -839,11 +839,11 @@ void Runner::checkScan(qint64 from, const char* which) {
         for (auto x = xs.rbegin(); x != xs.rend() && x->sentAt >= from; ++x) {
             if (x->channel != ch || !isProbe(*x)) continue;
             if (x->why != Unheard::Silent) return false;
-            // A probe made again after a silence is checked at once: only a
-            // silence within it and its pause cannot be told.
+            // A probe made again (its address probed unanswered before in this
+            // scan) is checked at once: only a silence within it and its pause
+            // cannot be told.
             const bool again = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& y) {
-                return y.channel == ch && isProbe(y) && y.sentAt >= from && y.sentAt < x->sentAt &&
-                       (y.why == Unheard::Silent || y.why == Unheard::Gone);
+                return y.channel == ch && isProbe(y) && y.sentAt >= from && y.sentAt < x->sentAt && !y.replied();
             });
             const qint64 window = again ? probeMs + Link::stepGapMs(h_.timeoutMs) : span;
             for (const sim::Span& q : line_.silences()) {
