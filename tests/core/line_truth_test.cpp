@@ -839,23 +839,26 @@ void Runner::checkScan(qint64 from, const char* which) {
         for (auto x = xs.rbegin(); x != xs.rend() && x->sentAt >= from; ++x) {
             if (x->channel != ch || !isProbe(*x)) continue;
             if (x->why != Unheard::Silent) return false;
-            // A probe made again (its address probed unanswered before in this
-            // scan) is checked at once: only a silence within it and its pause
-            // cannot be told.
-            const bool again = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& y) {
-                return y.channel == ch && isProbe(y) && y.sentAt >= from && y.sentAt < x->sentAt && !y.replied();
-            });
-            const qint64 window = again ? probeMs + Link::stepGapMs(h_.timeoutMs) : span;
             for (const sim::Span& q : line_.silences()) {
                 if (!q.overlaps(x->sentAt, x->endedAt)) continue;
                 // The line could be silent only once the device was back.
                 qint64 heardFrom = q.from;
                 for (const sim::Span& p : line_.outages())
                     if (p.to > heardFrom && p.to <= x->sentAt && p.from <= heardFrom + 1) heardFrom = p.to;
-                if (q.to - heardFrom > window) return false;
-                // Every frame the silence met, once the device was back, a probe.
-                for (const LineExchange& y : xs)
-                    if (y.why != Unheard::Gone && y.endedAt > heardFrom && y.sentAt < q.to && !isProbe(y)) return false;
+                if (q.to - heardFrom > span) return false;
+                for (const LineExchange& y : xs) {
+                    if (y.why == Unheard::Gone || y.endedAt <= heardFrom || y.sentAt >= q.to) continue;
+                    // Every frame the silence met, once the device was back, a probe ...
+                    if (!isProbe(y)) return false;
+                    // ... and none made again (its address probed unanswered
+                    // before in this scan) that the silence outlasted: it is
+                    // asked about at once.
+                    const bool again = std::any_of(xs.begin(), xs.end(), [&](const LineExchange& z) {
+                        return z.channel == y.channel && isProbe(z) && z.sentAt >= from && z.sentAt < y.sentAt &&
+                               !z.replied();
+                    });
+                    if (again && q.to > y.endedAt + Link::stepGapMs(h_.timeoutMs) + 1) return false;
+                }
                 return true;
             }
             return false;
