@@ -136,6 +136,11 @@ public:
     // after, so that controllers further on are found when every one found
     // so far has gone silent.
     bool mayProbeInSilence(qint64 nowMs, qint64 timeOutMs) const;
+    // While the line is silent: the next frame is a check (it is not the
+    // budget's turn, and somebody can be asked).
+    bool checksInSilence(qint64 nowMs, qint64 timeOutMs) const {
+        return !mayProbeInSilence(nowMs, timeOutMs) && checkTarget() >= 0;
+    }
     void probedInSilence(qint64 ms) { silentProbeMs_ += ms; }
 
 private:

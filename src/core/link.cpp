@@ -170,7 +170,7 @@ void Link::stepOnce() {
     // controller's own.
     if (held_.on && work_ != Work::Scan && work_ != Work::None && watch.line() == LineIs::Silent) {
         const qint64 start = com_.clockMs();
-        if (!watch.mayProbeInSilence(start, com_.timeOut()) && watch.checkTarget() >= 0) {
+        if (watch.checksInSilence(start, com_.timeOut())) {
             checkLine();
             view_.SelectDispItem();
             return;
@@ -292,15 +292,17 @@ QString Link::transact(int ch, const QString& cmd, const QString& item, const QS
         showLine();
         return reply;
     }
-    // The pauses between steps are the run's too.
-    watch.setCheckSpan(checkSpanMs() - 2 * stepGapMs(com_.timeOut()));
+    // Only a miss asks how long the line may go unheard; the pauses between
+    // steps are the run's too.
+    if (!lastHeard_) watch.setCheckSpan(checkSpanMs() - 2 * stepGapMs(com_.timeOut()));
+    const ReplyClass replyClass = replyClassOf(reply);
     LineWatch::Exchange x;
     x.ch = ch;
     x.ask = ask;
     x.answered = lastHeard_;
     x.pvPoll = cmd == kRead && item == s_.ParaAddr(Item::PV) && (ask != LineWatch::Ask::Check || checksRecord());
-    x.pvMeasured = x.pvPoll && replyClassOf(reply) == ReplyClass::Ack && parseHex4(com_.Comm_GetData(reply, 1));
-    x.damaged = replyClassOf(reply) == ReplyClass::ChecksumError;
+    x.pvMeasured = x.pvPoll && replyClass == ReplyClass::Ack && parseHex4(com_.Comm_GetData(reply, 1));
+    x.damaged = replyClass == ReplyClass::ChecksumError;
     x.ms = lastTransactMs_;
     x.at = com_.clockMs();
     watch.told(x);

@@ -267,6 +267,9 @@ private:
     // The chain leaves the queue, and the transfer's panel empties with the
     // last chain.
     void chainDone(int ch, bool allTaken);
+    // The chain under way ends where it stands: its links not sent count as
+    // not taken; then chainDone.
+    void leaveChain(int ch, bool allTaken);
     // One step of the chain at the head of the queue.
     bool chainStep();
     // The head of the queue, started, when it is of the kind asked for and

@@ -127,7 +127,7 @@ Link::ScanStep Link::silentScanStep() {
     }
     const qint64 start = com_.clockMs();
     ScanStep result = ScanStep::Going;
-    if (!watch.mayProbeInSilence(start, com_.timeOut()) && watch.checkTarget() >= 0) {
+    if (watch.checksInSilence(start, com_.timeOut())) {
         checkLine();
         return deviceWasClosed() ? ScanStep::DeviceClosed : ScanStep::Going;
     }
@@ -365,7 +365,7 @@ void Link::dataClearStep() {
         // now and then the next command goes, as the scan probes in a
         // silence, for every controller asked may be off.
         const bool silent = watch.line() == LineIs::Silent;
-        if (silent && !watch.mayProbeInSilence(com_.clockMs(), com_.timeOut()) && watch.checkTarget() >= 0) {
+        if (silent && watch.checksInSilence(com_.clockMs(), com_.timeOut())) {
             checkLine();
             view_.SelectDispItem();
             return;

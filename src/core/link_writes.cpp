@@ -93,10 +93,7 @@ void Link::finishRunningWrite() {
             // The line did not come back: the write is left where it went.
             const int ch = cursor_.channel();
             if (work_ == Work::Chain) {
-                for (const CursorFrame& f : cursor_.rest())
-                    if (f.kind == FrameKind::ChainWrite || OptionChk(s_.ParaAddr(f.item)) == 1)
-                        s_.Monitor_Data.Untaken(ch, f.item) = true;
-                chainDone(ch, false);
+                leaveChain(ch, false);
             } else {
                 wantReRead(ch);
                 singleDone();
@@ -165,12 +162,17 @@ bool Link::chainStep() {
     const CursorStep step = workStep();
     // A link that found the device closed goes once it is back.
     if (step == CursorStep::Going || step == CursorStep::DeviceClosed) return false;
-    // Cut off (a controller that missed two links in a row): the links not sent
-    // count as not taken, and show nothing until the controller is read back.
+    leaveChain(ch, step == CursorStep::Ended && cursor_.allTaken());
+    return true;
+}
+
+void Link::leaveChain(int ch, bool allTaken) {
+    // Cut off (a controller that missed two links in a row, a line that did
+    // not come back by the end): the links not sent count as not taken, and
+    // show nothing until the controller is read back.
     for (const CursorFrame& f : cursor_.rest())
         if (f.kind == FrameKind::ChainWrite || OptionChk(s_.ParaAddr(f.item)) == 1) s_.Monitor_Data.Untaken(ch, f.item) = true;
-    chainDone(ch, step == CursorStep::Ended && cursor_.allTaken());
-    return true;
+    chainDone(ch, allTaken);
 }
 
 bool Link::AllData_write() { return chainStep(); }

@@ -147,12 +147,16 @@ void QVX720Com::Comm_PreRead1() {
 }
 void QVX720Com::Comm_PreRead2() {}
 
+void QVX720Com::noteLateReply(const std::string& text) {
+    if (text.size() >= 2) late_.push_back(proto::channelOfAddress(text[1]));
+}
+
 void QVX720Com::noteLate(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
     proto::ReplyScanner scanner;
     scanner.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     while (auto d = scanner.next())
-        if (d->good && d->text.size() >= 2) late_.push_back(static_cast<unsigned char>(d->text[1]) - 0x20);
+        if (d->good) noteLateReply(d->text);
 }
 
 QString QVX720Com::Comm_GetData(const QString& reply, qint32 field) const {
@@ -205,7 +209,7 @@ QString QVX720Com::Comm_Transact(const QString& adr, const QString& subAdr, cons
         scanner.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         while (auto d = scanner.next()) {
             if (d->good && option_ && !proto::echoMatches(d->text, r)) {
-                if (d->text.size() >= 2) late_.push_back(static_cast<unsigned char>(d->text[1]) - 0x20);
+                noteLateReply(d->text);
                 continue;  // a stale reply
             }
             reachedLine_ = true;

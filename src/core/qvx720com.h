@@ -142,6 +142,8 @@ private:
     std::vector<int> late_;
     // Notes the replies in bytes that arrived too late for their frame.
     void noteLate(const QByteArray& bytes);
+    // Notes the channel of one such reply (its text, class first).
+    void noteLateReply(const std::string& text);
     quint64 transactions_ = 0;
     quint64 reopenAttempts_ = 0;
 };
